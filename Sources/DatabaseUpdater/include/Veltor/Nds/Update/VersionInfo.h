@@ -1,0 +1,28 @@
+#pragma once
+
+#include <Veltor/Nds/Update/Export.h>
+
+#include <memory>
+#include <string>
+
+namespace Veltor::Nds::Update {
+
+// A map version: id, name and creation date-time. Copies share one body.
+class ZELKO_API VersionInfo
+{
+public:
+    VersionInfo(int id, const std::string& name, const std::string& dateTime);
+
+    int getId() const;
+    const std::string& getName() const;
+    const std::string& getDateTime() const;
+
+    // How many handles share this body (for diagnostics and tests).
+    long useCount() const { return mBody.use_count(); }
+
+private:
+    struct Pimpl;
+    std::shared_ptr<const Pimpl> mBody;
+};
+
+} // namespace Veltor::Nds::Update

@@ -1,0 +1,34 @@
+#include "FileLayout.h"
+
+#include "FileSystem.h"
+#include "RelativePath.h"
+
+namespace Veltor::Nds::Update {
+
+FileLayout::FileLayout(const ClientConfig& config) : FileLayout(config.getFetchDir(), config.getRootDir()) {}
+
+FileLayout::FileLayout(std::string fetchDir, std::string rootDir)
+    : mFetchDir(std::move(fetchDir)), mRootDir(std::move(rootDir))
+{
+}
+
+std::string FileLayout::catalogPath(const Product& product) const
+{
+    return FileSystem::toNativePath(mFetchDir + "/" + RelativePath::of(CatalogRequest(product)));
+}
+
+std::string FileLayout::summaryPath(const SummaryRequest& request) const
+{
+    return FileSystem::toNativePath(mFetchDir + "/" + RelativePath::of(request));
+}
+
+std::string FileLayout::resourcePath(const ResourceRequest& request) const
+{
+    return FileSystem::joinSafe(mFetchDir + "/" + RelativePath::folderOf(request), request.getName());
+}
+
+std::string FileLayout::rootDatabasePath() const { return databasePath("ROOT.NDS"); }
+
+std::string FileLayout::databasePath(const std::string& name) const { return FileSystem::joinSafe(mRootDir, name); }
+
+} // namespace Veltor::Nds::Update

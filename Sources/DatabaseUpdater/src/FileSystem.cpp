@@ -1,0 +1,132 @@
+#include "FileSystem.h"
+
+#include <Veltor/Nds/Update/Exception.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Veltor::Nds::Update::FileSystem {
+
+namespace {
+
+std::string systemError(int error) { return std::strerror(error); }
+
+bool isRegularReadable(const std::string& path, struct stat& info)
+{
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+} // namespace
+
+bool fileExists(const std::string& path)
+{
+    struct stat info;
+    return isRegularReadable(path, info);
+}
+
+uint64_t fileSize(const std::string& path)
+{
+    struct stat info;
+    if (!isRegularReadable(path, info))
+        return 0;
+    return static_cast<uint64_t>(info.st_size);
+}
+
+std::string parentDirectory(const std::string& path)
+{
+    const auto position = path.find_last_of(kSeparator);
+    return position == std::string::npos ? path : path.substr(0, position);
+}
+
+void createDirectories(const std::string& path)
+{
+    const auto last = path.find_last_of(kSeparator);
+    if (last != std::string::npos && last > 0) {
+        const auto parentEnd = path.find_last_not_of(kSeparator, last);
+        if (parentEnd != std::string::npos)
+            createDirectories(path.substr(0, parentEnd + 1));
+    }
+    if (path.empty())
+        return;
+    if (path.size() == 2 && path[1] == ':')
+        return;
+    if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)
+        return;
+    throw Exception("failed to create directory '" + path + "': " + systemError(errno));
+}
+
+void deleteFile(const std::string& path)
+{
+    if (!fileExists(path))
+        return;
+    if (std::remove(path.c_str()) != 0)
+        throw Exception("failed to delete file '" + path + "': " + systemError(errno));
+}
+
+void moveFile(const std::string& from, const std::string& to)
+{
+    // rename() replaces an existing target atomically: there is no moment without either file.
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        throw Exception("failed to move file '" + from + "': " + systemError(errno));
+}
+
+std::string toNativePath(const std::string& path)
+{
+    std::string native = path;
+    toNativePath(native);
+    return native;
+}
+
+void toNativePath(std::string& path)
+{
+    for (char& c : path) {
+        if (c == '/')
+            c = kSeparator;
+    }
+}
+
+void syncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Exception("failed to sync file '" + path + "': " + systemError(errno));
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0)
+        throw Exception("failed to sync file '" + path + "': " + systemError(error));
+}
+
+bool isSafeRelativeName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos)
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false;
+    if (name.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const auto end = name.find('/', start);
+        const auto component = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (component == "..")
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string joinSafe(const std::string& folder, const std::string& name)
+{
+    if (!isSafeRelativeName(name))
+        throw Exception::SanityError("Refusing unsafe relative path '" + name + "'");
+    return toNativePath(folder + "/" + name);
+}
+
+} // namespace Veltor::Nds::Update::FileSystem

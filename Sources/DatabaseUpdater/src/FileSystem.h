@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Small file-system helpers on paths in platform form. Only createDirectories, deleteFile and
+// moveFile throw (the base Exception with the system's error text).
+namespace Veltor::Nds::Update::FileSystem {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+// True for a regular file that can be opened for reading.
+bool fileExists(const std::string& path);
+// Size of a readable regular file; 0 when it cannot be opened.
+uint64_t fileSize(const std::string& path);
+// The path up to its last separator; the whole path when it has none.
+std::string parentDirectory(const std::string& path);
+void createDirectories(const std::string& path);
+// Does nothing for a file that cannot be opened for reading.
+void deleteFile(const std::string& path);
+// Replaces "to" atomically by renaming "from" over it.
+void moveFile(const std::string& from, const std::string& to);
+std::string toNativePath(const std::string& path);
+void toNativePath(std::string& path);
+
+// Flushes a file's content to the device, so a rename after it cannot expose a short file.
+void syncFile(const std::string& path);
+
+// True when a name from outside (a summary, the root database) stays below the folder it is
+// joined to: not empty, not absolute, no drive letter, no backslash, no ".." component.
+bool isSafeRelativeName(const std::string& name);
+// folder + "/" + name in platform form; throws Exception::SanityError for an unsafe name.
+std::string joinSafe(const std::string& folder, const std::string& name);
+
+} // namespace Veltor::Nds::Update::FileSystem

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Database.h"
+#include "UpdateRegionTexts.h"
+#include "VersionState.h"
+
+#include <Veltor/Nds/Update/Product.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Veltor::Nds::Update {
+
+// A product database on the device: its update regions, their versions, names and the key ids of
+// its block databases.
+class ProductDatabase
+{
+public:
+    static constexpr int kDefaultLanguageCode = 22;
+
+    ProductDatabase(const Product& product, const std::string& path, bool readOnly);
+
+    std::vector<int> getUpdateRegionIds();
+    std::map<int, VersionState> getUpdateRegionVersions();
+    // Throws Exception::UpdateRegionNotFoundError when the region has no row.
+    VersionState getUpdateRegionVersion(int regionId);
+    // Highest building block version of the region (of the whole product); 0 without rows.
+    int getMaxBlockVersion(int regionId);
+    int getMaxBlockVersion();
+    void setUpdateRegionVersion(int regionId, int version, bool dirty);
+    // Block database path (product database folder joined with the block uri) -> encryption key id.
+    std::map<std::string, int> getEncryptionKeyIds();
+    // Region texts in the given country and language, completed from the default language.
+    void getUpdateRegionTexts(std::map<int, UpdateRegionTexts>& texts, const std::string& isoCountryCode,
+                              const std::string& isoLanguageCode);
+
+    const Product& getProduct() const { return mProduct; }
+    Database& database() { return mDatabase; }
+
+private:
+    Product mProduct;
+    Database mDatabase;
+    std::string mFolder;
+    std::map<int, UpdateRegionTexts> mDefaultTexts;
+    bool mDefaultTextsLoaded = false;
+};
+
+} // namespace Veltor::Nds::Update

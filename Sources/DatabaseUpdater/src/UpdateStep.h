@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Veltor::Nds::Update {
+
+// One update step of one building block of one region, as the catalog's statistics list it.
+// Region -1 is product-level data, block -1 a region's metadata; from 0 is a full installation,
+// to 0 a removal.
+struct UpdateStep
+{
+    int fromVersion = 0;
+    int toVersion = 0;
+    int updateRegionId = 0;
+    int buildingBlockId = 0;
+    int numOperations = 0;
+    int64_t dataSize = 0;
+    int partial = 0;
+    int available = 1;
+
+    bool operator==(const UpdateStep& other) const
+    {
+        return fromVersion == other.fromVersion && toVersion == other.toVersion &&
+               updateRegionId == other.updateRegionId && buildingBlockId == other.buildingBlockId &&
+               numOperations == other.numOperations && dataSize == other.dataSize && partial == other.partial &&
+               available == other.available;
+    }
+};
+
+// The steps that lead the regions of a product from where they are to where they shall be.
+using UpdatePlan = std::vector<UpdateStep>;
+
+} // namespace Veltor::Nds::Update
