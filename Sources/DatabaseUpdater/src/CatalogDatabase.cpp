@@ -13,29 +13,35 @@ namespace Veltor::Nds::Update {
 namespace {
 
 const std::string kVersionsJoin = "SELECT versionId, versionName, creationDateTime FROM version INNER JOIN (";
-const std::string kVersionsEnd =
-    "   GROUP BY fromVersionId, toVersionId) ON versionId = toVersionId WHERE isAvailable = 1 GROUP BY toVersionId";
+const std::string kVersionsEnd = "   GROUP BY fromVersionId, toVersionId) ON versionId = toVersionId WHERE "
+                                 "isAvailable = 1 GROUP BY toVersionId";
 const std::string kByVersion = " ORDER BY versionId";
 
-const std::string kStepsSelect = "SELECT fromVersionId, toVersionId, updateRegionId, buildingBlockId, numOperations, "
-                                 "dataSize, partialUpdate, isAvailable FROM statistics NATURAL JOIN ";
+const std::string kStepsSelect =
+    "SELECT fromVersionId, toVersionId, updateRegionId, buildingBlockId, numOperations, "
+    "dataSize, partialUpdate, isAvailable FROM statistics NATURAL JOIN ";
 
-std::string number(int value) { return std::to_string(value); }
+std::string number(int value)
+{
+    return std::to_string(value);
+}
 
 } // namespace
 
 CatalogDatabase::CatalogDatabase(const Product& product, const std::string& path) : mDatabase(path, true)
 {
     readMetadata();
-    if (Client::getVersion() < mMetadata.minClientVersion)
+    if (Client::LibraryVersion < mMetadata.minClientVersion)
         throw Exception::UnsupportedUpdateError(mMetadata.minClientVersion);
-    if (mMetadata.supplierId != product.getSupplierId() || mMetadata.baselineMapId != product.getBaselineMapId() ||
+    if (mMetadata.supplierId != product.getSupplierId() ||
+        mMetadata.baselineMapId != product.getBaselineMapId() ||
         mMetadata.productId != product.getProductId())
         throw Exception::CatalogNotFoundError(product);
     repairIsAvailable();
 }
 
-std::unique_ptr<CatalogDatabase> CatalogDatabase::openFetched(const FileLayout& layout, const Product& product)
+std::unique_ptr<CatalogDatabase> CatalogDatabase::openFetched(const FileLayout& layout,
+                                                              const Product& product)
 {
     const std::string path = layout.catalogPath(product);
     if (!FileSystem::fileExists(path))
@@ -45,19 +51,20 @@ std::unique_ptr<CatalogDatabase> CatalogDatabase::openFetched(const FileLayout& 
 
 void CatalogDatabase::readMetadata()
 {
-    mDatabase.query("SELECT dataModelVersion, minClientVersion, ndsDbSupplierId, baselineMapId, productId FROM metadata",
-                    [this](const Row& row) {
-                        mMetadata = CatalogMetadata{row.column(0).toInt(), row.column(1).toInt(),
-                                                    row.column(2).toInt(), row.column(3).toInt(),
-                                                    row.column(4).toInt()};
-                    });
+    mDatabase.query(
+        "SELECT dataModelVersion, minClientVersion, ndsDbSupplierId, baselineMapId, productId FROM metadata",
+        [this](const Row& row) {
+            mMetadata = CatalogMetadata{row.column(0).toInt(), row.column(1).toInt(), row.column(2).toInt(),
+                                        row.column(3).toInt(), row.column(4).toInt()};
+        });
 }
 
 void CatalogDatabase::repairIsAvailable()
 {
     bool present = false;
-    mDatabase.query("PRAGMA table_info(statistics)",
-                    [&present](const Row& row) { present = present || row.column(1).toText() == "isAvailable"; });
+    mDatabase.query("PRAGMA table_info(statistics)", [&present](const Row& row) {
+        present = present || row.column(1).toText() == "isAvailable";
+    });
     if (present)
         return;
     // Catalogs older than availability tracking: every step counts as available. The read-only
@@ -78,18 +85,21 @@ void CatalogDatabase::getAvailableVersions(std::list<VersionInfo>& versions, boo
 {
     versions.clear();
     if (!forcePartial) {
-        readVersions(kVersionsJoin + "  SELECT fromVersionId, toVersionId, min(isAvailable) isAvailable FROM statistics" +
+        readVersions(kVersionsJoin +
+                         "  SELECT fromVersionId, toVersionId, min(isAvailable) isAvailable FROM statistics" +
                          kVersionsEnd,
                      versions);
         return;
     }
     // Data blocks and metadata are judged separately; a version needs both.
-    readVersions(kVersionsJoin + "  SELECT fromVersionId, toVersionId, min(isAvailable) isAvailable FROM statistics" +
-                     "   WHERE buildingBlockId != -1 GROUP BY fromVersionId, toVersionId) ON versionId = toVersionId "
-                     "WHERE isAvailable = 1 GROUP BY versionId INTERSECT " +
-                     kVersionsJoin + "   SELECT fromVersionId, toVersionId, min(isAvailable) isAvailable FROM statistics" +
-                     "   WHERE buildingBlockId = -1" + kVersionsEnd,
-                 versions);
+    readVersions(
+        kVersionsJoin + "  SELECT fromVersionId, toVersionId, min(isAvailable) isAvailable FROM statistics" +
+            "   WHERE buildingBlockId != -1 GROUP BY fromVersionId, toVersionId) ON versionId = toVersionId "
+            "WHERE isAvailable = 1 GROUP BY versionId INTERSECT " +
+            kVersionsJoin +
+            "   SELECT fromVersionId, toVersionId, min(isAvailable) isAvailable FROM statistics" +
+            "   WHERE buildingBlockId = -1" + kVersionsEnd,
+        versions);
     if (!versions.empty())
         return;
     // Second reading: one available step per region suffices.
@@ -100,11 +110,13 @@ void CatalogDatabase::getAvailableVersions(std::list<VersionInfo>& versions, boo
                " GROUP BY fromVersionId, toVersionId, updateRegionId)" +
                "   GROUP BY fromVersionId, toVersionId) ON versionId = toVersionId WHERE isAvailable = 1";
     };
-    readVersions(perRegion("!= -1") + " GROUP BY versionId INTERSECT " + perRegion("= -1") + " GROUP BY toVersionId",
+    readVersions(perRegion("!= -1") + " GROUP BY versionId INTERSECT " + perRegion("= -1") +
+                     " GROUP BY toVersionId",
                  versions);
 }
 
-void CatalogDatabase::getRegionAvailableVersions(int regionId, std::list<VersionInfo>& versions, bool forcePartial)
+void CatalogDatabase::getRegionAvailableVersions(int regionId, std::list<VersionInfo>& versions,
+                                                 bool forcePartial)
 {
     versions.clear();
     const std::string region = number(regionId);
@@ -117,8 +129,8 @@ void CatalogDatabase::getRegionAvailableVersions(int regionId, std::list<Version
         return;
     }
     const auto dataAndMetadata = [&pairs](const std::string& aggregate) {
-        return pairs(aggregate) + " AND buildingBlockId != -1" + kVersionsEnd + " INTERSECT " + pairs(aggregate) +
-               " AND buildingBlockId = -1" + kVersionsEnd;
+        return pairs(aggregate) + " AND buildingBlockId != -1" + kVersionsEnd + " INTERSECT " +
+               pairs(aggregate) + " AND buildingBlockId = -1" + kVersionsEnd;
     };
     readVersions(dataAndMetadata("min"), versions);
     if (versions.empty())
@@ -128,9 +140,11 @@ void CatalogDatabase::getRegionAvailableVersions(int regionId, std::list<Version
 Signature CatalogDatabase::getChecksum(int fromVersion, int toVersion)
 {
     Signature signature;
-    mDatabase.query("SELECT checksum, checksumType FROM catalog WHERE fromVersionId = " + number(fromVersion) +
-                        " AND toVersionId = " + number(toVersion),
-                    [&signature](const Row& row) { signature = Signature{row.column(1).toInt(), row.column(0).toText()}; });
+    mDatabase.query("SELECT checksum, checksumType FROM catalog WHERE fromVersionId = " +
+                        number(fromVersion) + " AND toVersionId = " + number(toVersion),
+                    [&signature](const Row& row) {
+                        signature = Signature{row.column(1).toInt(), row.column(0).toText()};
+                    });
     return signature;
 }
 
@@ -152,16 +166,19 @@ void CatalogDatabase::getUpdateSteps(int fromVersion, int toVersion, std::vector
 void CatalogDatabase::getRegionUpdateSteps(int regionId, int fromVersion, int toVersion,
                                            std::vector<UpdateStep>& steps)
 {
-    readSteps(candidateSteps("updateRegionId = " + number(regionId) + " AND ", fromVersion, toVersion), steps);
+    readSteps(candidateSteps("updateRegionId = " + number(regionId) + " AND ", fromVersion, toVersion),
+              steps);
 }
 
-std::string CatalogDatabase::candidateSteps(const std::string& regionCondition, int fromVersion, int toVersion)
+std::string CatalogDatabase::candidateSteps(const std::string& regionCondition, int fromVersion,
+                                            int toVersion)
 {
     // Forward: per block, the steps from the last version at or below the start (or full
     // installations) up to the target. Backward: full installations and steps back that end at or
     // above the last version at or below the target.
     if (fromVersion < toVersion)
-        return " (SELECT updateRegionId, buildingBlockId, max(fromVersionId) AS startVersionId FROM statistics "
+        return " (SELECT updateRegionId, buildingBlockId, max(fromVersionId) AS startVersionId FROM "
+               "statistics "
                "WHERE fromVersionId <= " +
                number(fromVersion) + " GROUP BY updateRegionId, buildingBlockId) WHERE " + regionCondition +
                "fromVersionId < toVersionId AND (fromVersionId = 0 OR fromVersionId >= startVersionId) AND "
@@ -177,8 +194,8 @@ std::string CatalogDatabase::candidateSteps(const std::string& regionCondition, 
 
 bool CatalogDatabase::hasVersions(int versionA, int versionB)
 {
-    const int rows = mDatabase.execute("SELECT versionId FROM version WHERE versionId IN (" + number(versionA) + "," +
-                                       number(versionB) + ")");
+    const int rows = mDatabase.execute("SELECT versionId FROM version WHERE versionId IN (" +
+                                       number(versionA) + "," + number(versionB) + ")");
     return versionA == versionB ? rows == 1 : rows == 2;
 }
 

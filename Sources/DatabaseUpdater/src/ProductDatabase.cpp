@@ -24,8 +24,7 @@ std::string sqlLiteral(const std::string& text)
 
 ProductDatabase::ProductDatabase(const Product& product, const std::string& path, bool readOnly)
     : mProduct(product), mDatabase(path, readOnly), mFolder(FileSystem::parentDirectory(path))
-{
-}
+{}
 
 std::string ProductDatabase::locate(const FileLayout& layout, const Product& product)
 {
@@ -48,9 +47,10 @@ std::vector<int> ProductDatabase::getUpdateRegionIds()
 std::map<int, VersionState> ProductDatabase::getUpdateRegionVersions()
 {
     std::map<int, VersionState> versions;
-    mDatabase.query("SELECT updateRegionId, versionId, isDirty FROM updateRegionTable", [&versions](const Row& row) {
-        versions[row.column(0).toInt()] = VersionState{row.column(1).toInt(), row.column(2).toBool()};
-    });
+    mDatabase.query(
+        "SELECT updateRegionId, versionId, isDirty FROM updateRegionTable", [&versions](const Row& row) {
+            versions[row.column(0).toInt()] = VersionState{row.column(1).toInt(), row.column(2).toBool()};
+        });
     return versions;
 }
 
@@ -59,7 +59,9 @@ VersionState ProductDatabase::getUpdateRegionVersion(int regionId)
     VersionState state;
     const int rows = mDatabase.query(
         "SELECT versionId, isDirty FROM updateRegionTable WHERE updateRegionId = " + std::to_string(regionId),
-        [&state](const Row& row) { state = VersionState{row.column(0).toInt(), row.column(1).toBool()}; });
+        [&state](const Row& row) {
+            state = VersionState{row.column(0).toInt(), row.column(1).toBool()};
+        });
     if (rows == 0)
         throw Exception::UpdateRegionNotFoundError(UpdateRegion(mProduct, regionId));
     return state;
@@ -70,7 +72,10 @@ int ProductDatabase::getMaxBlockVersion(int regionId)
     return maxBlockVersion(" WHERE updateRegionId = " + std::to_string(regionId));
 }
 
-int ProductDatabase::getMaxBlockVersion() { return maxBlockVersion(""); }
+int ProductDatabase::getMaxBlockVersion()
+{
+    return maxBlockVersion("");
+}
 
 int ProductDatabase::maxBlockVersion(const std::string& condition)
 {
@@ -84,7 +89,8 @@ int ProductDatabase::maxBlockVersion(const std::string& condition)
 void ProductDatabase::setUpdateRegionVersion(int regionId, int version, bool dirty)
 {
     mDatabase.execute("UPDATE updateRegionTable SET versionId = " + std::to_string(version) +
-                      " , isDirty = " + (dirty ? "1" : "0") + " WHERE updateRegionId = " + std::to_string(regionId));
+                      " , isDirty = " + (dirty ? "1" : "0") +
+                      " WHERE updateRegionId = " + std::to_string(regionId));
 }
 
 std::map<std::string, int> ProductDatabase::getEncryptionKeyIds()
@@ -109,10 +115,12 @@ std::vector<int> ProductDatabase::findLanguageCodes(const std::string& condition
     return codes;
 }
 
-std::optional<int> ProductDatabase::languageCode(const std::string& isoCountryCode, const std::string& isoLanguageCode)
+std::optional<int> ProductDatabase::languageCode(const std::string& isoCountryCode,
+                                                 const std::string& isoLanguageCode)
 {
     const std::string language = "isoLanguageCode = " + sqlLiteral(isoLanguageCode);
-    std::vector<int> codes = findLanguageCodes("isoCountryCode = " + sqlLiteral(isoCountryCode) + " AND " + language);
+    std::vector<int> codes =
+        findLanguageCodes("isoCountryCode = " + sqlLiteral(isoCountryCode) + " AND " + language);
     if (codes.empty())
         codes = findLanguageCodes(language);
     if (codes.empty())
@@ -122,15 +130,16 @@ std::optional<int> ProductDatabase::languageCode(const std::string& isoCountryCo
 
 void ProductDatabase::readTexts(int languageCode, std::map<int, UpdateRegionTexts>& texts)
 {
-    mDatabase.query("SELECT urt.updateRegionId, urt.mapDataReleaseDate, urnt.nameString, vt.versionName, "
-                    "vt.creationDateTime FROM updateRegionTable as urt INNER JOIN updateRegionNameTable as urnt ON "
-                    "urt.updateRegionId=urnt.updateRegionId INNER JOIN versionTable as vt ON "
-                    "urt.versionId=vt.versionId WHERE urnt.languageCode=" +
-                        std::to_string(languageCode),
-                    [&texts](const Row& row) {
-                        texts[row.column(0).toInt()] = UpdateRegionTexts{row.column(1).toText(), row.column(2).toText(),
-                                                                         row.column(3).toText(), row.column(4).toText()};
-                    });
+    mDatabase.query(
+        "SELECT urt.updateRegionId, urt.mapDataReleaseDate, urnt.nameString, vt.versionName, "
+        "vt.creationDateTime FROM updateRegionTable as urt INNER JOIN updateRegionNameTable as urnt ON "
+        "urt.updateRegionId=urnt.updateRegionId INNER JOIN versionTable as vt ON "
+        "urt.versionId=vt.versionId WHERE urnt.languageCode=" +
+            std::to_string(languageCode),
+        [&texts](const Row& row) {
+            texts[row.column(0).toInt()] = UpdateRegionTexts{row.column(1).toText(), row.column(2).toText(),
+                                                             row.column(3).toText(), row.column(4).toText()};
+        });
 }
 
 void ProductDatabase::completeFromDefaultLanguage(std::map<int, UpdateRegionTexts>& texts)
@@ -152,7 +161,8 @@ void ProductDatabase::completeFromDefaultLanguage(std::map<int, UpdateRegionText
     }
 }
 
-void ProductDatabase::getUpdateRegionTexts(std::map<int, UpdateRegionTexts>& texts, const std::string& isoCountryCode,
+void ProductDatabase::getUpdateRegionTexts(std::map<int, UpdateRegionTexts>& texts,
+                                           const std::string& isoCountryCode,
                                            const std::string& isoLanguageCode)
 {
     const std::optional<int> code = languageCode(isoCountryCode, isoLanguageCode);
@@ -162,7 +172,8 @@ void ProductDatabase::getUpdateRegionTexts(std::map<int, UpdateRegionTexts>& tex
         completeFromDefaultLanguage(texts);
 }
 
-void ProductDatabase::getUpdateRegionInfos(std::list<UpdateRegionInfo>& regions, const std::string& isoCountryCode,
+void ProductDatabase::getUpdateRegionInfos(std::list<UpdateRegionInfo>& regions,
+                                           const std::string& isoCountryCode,
                                            const std::string& isoLanguageCode)
 {
     std::map<int, UpdateRegionTexts> texts;
@@ -171,7 +182,8 @@ void ProductDatabase::getUpdateRegionInfos(std::list<UpdateRegionInfo>& regions,
         const auto found = texts.find(regionId);
         const UpdateRegionTexts text = found == texts.end() ? UpdateRegionTexts() : found->second;
         regions.emplace_back(UpdateRegion(mProduct, regionId, text.mapDataReleaseDate, text.regionName),
-                             VersionInfo(state.versionId, text.versionName, text.creationDateTime), state.dirty);
+                             VersionInfo(state.versionId, text.versionName, text.creationDateTime),
+                             state.dirty);
     }
 }
 

@@ -25,9 +25,9 @@ void RootDatabase::getProducts(std::list<ProductInfo>& products)
     mDatabase.query("SELECT ndsDbSupplierId, baselineMapId, productId, internalName, productTypeMask, "
                     "productGroupId, versionId, isDirty FROM productDbTable",
                     [&products](const Row& row) {
-                        const Product product(row.column(0).toInt(), row.column(1).toInt(), row.column(2).toInt(),
-                                              row.column(3).toText(), row.column(4).toInt(),
-                                              row.column(5).toInt());
+                        const Product product(row.column(0).toInt(), row.column(1).toInt(),
+                                              row.column(2).toInt(), row.column(3).toText(),
+                                              row.column(4).toInt(), row.column(5).toInt());
                         products.emplace_back(product, row.column(6).toInt(), row.column(7).toBool());
                     });
 }
@@ -35,7 +35,8 @@ void RootDatabase::getProducts(std::list<ProductInfo>& products)
 std::string RootDatabase::getProductUri(const Product& product)
 {
     std::string uri;
-    const int rows = mDatabase.queryText("SELECT uri FROM productDbTable WHERE " + productCondition(product), uri);
+    const int rows =
+        mDatabase.queryText("SELECT uri FROM productDbTable WHERE " + productCondition(product), uri);
     if (rows != 1)
         throw Exception::ProductNotFoundError(product);
     return uri;
@@ -44,11 +45,12 @@ std::string RootDatabase::getProductUri(const Product& product)
 VersionState RootDatabase::getProductVersion(const Product& product)
 {
     VersionState state;
-    const int rows = mDatabase.query("SELECT versionId, isDirty FROM productDbTable WHERE " + productCondition(product),
-                                     [&state](const Row& row) {
-                                         state.versionId = row.column(0).toInt();
-                                         state.dirty = row.column(1).toBool();
-                                     });
+    const int rows =
+        mDatabase.query("SELECT versionId, isDirty FROM productDbTable WHERE " + productCondition(product),
+                        [&state](const Row& row) {
+                            state.versionId = row.column(0).toInt();
+                            state.dirty = row.column(1).toBool();
+                        });
     if (rows != 1)
         throw Exception::ProductNotFoundError(product);
     return state;

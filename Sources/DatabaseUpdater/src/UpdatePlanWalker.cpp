@@ -49,8 +49,8 @@ void UpdatePlanWalker::walk(const Product& product, const UpdatePlan& plan, Prog
     ProgressTracker tracker(progress, total);
 
     for (auto group = steps.begin(); group != steps.end();) {
-        const auto groupEnd =
-            std::find_if(group, steps.end(), [&group](const UpdateStep& step) { return !samePair(step, *group); });
+        const auto groupEnd = std::find_if(
+            group, steps.end(), [&group](const UpdateStep& step) { return !samePair(step, *group); });
         const SummaryRequest summary(product, group->fromVersion, group->toVersion);
         const Signature summarySignature = catalog.getChecksum(group->fromVersion, group->toVersion);
         if (!check(summary, mLayout.summaryPath(summary), summarySignature)) {
@@ -70,7 +70,8 @@ void UpdatePlanWalker::walk(const Product& product, const UpdatePlan& plan, Prog
                 }
                 if (skipProductLevel && step->updateRegionId == -1)
                     continue;
-                const ResourceRequest request(product, step->fromVersion, step->toVersion, resource.sourceUri);
+                const ResourceRequest request(product, step->fromVersion, step->toVersion,
+                                              resource.sourceUri);
                 const uint64_t offset = tracker.done();
                 const uint64_t weight = sizeOf(resource.dataSize);
                 ChildProgressObserver child(tracker, offset, weight);

@@ -29,12 +29,14 @@ public:
               bool skipProductLevel) const;
 
     // One update file of a summary; answers whether to go on with the step's next file.
-    virtual bool visitResource(const ResourceRequest& request, const std::string& path, const Signature& signature,
-                               uint64_t dataSize, ProgressObserver& progress) const = 0;
+    virtual bool visitResource(const ResourceRequest& request, const std::string& path,
+                               const Signature& signature, uint64_t dataSize,
+                               ProgressObserver& progress) const = 0;
 
 protected:
     // A summary of the plan; answers whether to open it and visit its update files.
-    virtual bool check(const SummaryRequest& request, const std::string& path, const Signature& signature) const = 0;
+    virtual bool check(const SummaryRequest& request, const std::string& path,
+                       const Signature& signature) const = 0;
 
     const FileLayout& layout() const { return mLayout; }
 
@@ -43,6 +45,9 @@ private:
 };
 
 // Sizes come from outside; a negative one counts as nothing.
-inline uint64_t sizeOf(int64_t dataSize) { return dataSize > 0 ? static_cast<uint64_t>(dataSize) : 0; }
+inline uint64_t sizeOf(int64_t dataSize)
+{
+    return dataSize > 0 ? static_cast<uint64_t>(dataSize) : 0;
+}
 
 } // namespace Veltor::Nds::Update

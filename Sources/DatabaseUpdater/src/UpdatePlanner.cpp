@@ -47,8 +47,14 @@ private:
 
 namespace {
 
-bool isForward(const UpdateStep& step) { return step.fromVersion < step.toVersion; }
-int lengthOf(const UpdateStep& step) { return step.toVersion - step.fromVersion; }
+bool isForward(const UpdateStep& step)
+{
+    return step.fromVersion < step.toVersion;
+}
+int lengthOf(const UpdateStep& step)
+{
+    return step.toVersion - step.fromVersion;
+}
 
 bool sameBlock(const UpdateStep& a, const UpdateStep& b)
 {
@@ -127,8 +133,7 @@ void prune(std::vector<UpdateStep>& steps, int currentVersion)
 
 UpdatePlanner::UpdatePlanner(const ClientConfig& config)
     : mLayout(config), mForcePartial(config.isForcePartialUpdates())
-{
-}
+{}
 
 void UpdatePlanner::planProduct(const Product& product, int toVersion, UpdatePlan& plan)
 {
@@ -177,7 +182,8 @@ void UpdatePlanner::planRegion(const UpdateRegion& region, int fromVersion, int 
     addRegionSteps(context, -1, fromVersion, toVersion, false, plan);
 }
 
-std::optional<int> UpdatePlanner::currentVersion(const VersionState& claimed, int maxBlockVersion, int toVersion)
+std::optional<int> UpdatePlanner::currentVersion(const VersionState& claimed, int maxBlockVersion,
+                                                 int toVersion)
 {
     const int version = claimed.versionId;
     if (!claimed.dirty)
@@ -205,13 +211,13 @@ int UpdatePlanner::resolveCurrentVersion(Context& context, int regionId, int toV
     if (version)
         return *version;
     const UpdateRegion region(context.product(), regionId);
-    Log::error() << "Unable to update " << region << " from dirty version " << claimed.versionId << " to version "
-                 << toVersion;
+    Log::error() << "Unable to update " << region << " from dirty version " << claimed.versionId
+                 << " to version " << toVersion;
     throw Exception::UpdateNotPossibleError(region, toVersion);
 }
 
-void UpdatePlanner::addRegionSteps(Context& context, int regionId, int fromVersion, int toVersion, bool forcePartial,
-                                   UpdatePlan& plan)
+void UpdatePlanner::addRegionSteps(Context& context, int regionId, int fromVersion, int toVersion,
+                                   bool forcePartial, UpdatePlan& plan)
 {
     CatalogDatabase& catalog = context.catalog();
     if (!catalog.hasVersions(fromVersion, toVersion))
@@ -236,11 +242,12 @@ void UpdatePlanner::checkChain(std::vector<UpdateStep>& steps, const Product& pr
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const UpdateStep& step = steps[i];
         if (!step.available) {
-            Log::error() << "Update not available UR:" << step.updateRegionId << ", BB: " << step.buildingBlockId
-                         << " from version " << step.fromVersion << " to " << step.toVersion;
+            Log::error() << "Update not available UR:" << step.updateRegionId
+                         << ", BB: " << step.buildingBlockId << " from version " << step.fromVersion << " to "
+                         << step.toVersion;
             throw Exception::UpdateNotAvailableError(
-                BuildingBlock(UpdateRegion(product, step.updateRegionId), step.buildingBlockId), step.fromVersion,
-                step.toVersion);
+                BuildingBlock(UpdateRegion(product, step.updateRegionId), step.buildingBlockId),
+                step.fromVersion, step.toVersion);
         }
         if (i + 1 == steps.size())
             break;
