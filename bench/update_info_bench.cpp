@@ -10,38 +10,20 @@
 #include "TempDir.h"
 #include "TestKeyProvider.h"
 
+#include "BenchTiming.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
 using namespace Veltor::Nds::Update;
+using BenchTiming::bestSeconds;
+using BenchTiming::check;
 using TestSupport::shellQuote;
 
 namespace {
-
-double bestSeconds(int runs, const std::function<void()>& body)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "failed: %s\n", what);
-        std::exit(1);
-    }
-}
 
 // Random-ish bytes from xorshift64.
 std::string content(size_t bytes, uint64_t seed)
@@ -86,7 +68,8 @@ int main(int argc, char** argv)
             transaction.destinationUri = "PRODUCT/R" + std::to_string(region) + ".NDS";
             transaction.transactionType = 0;
             mirror.addTransaction(transaction);
-            paths.push_back(fetchDir + "/" + RelativePath::of(ResourceRequest(product, 1, 2, transaction.sourceUri)));
+            paths.push_back(fetchDir + "/" +
+                            RelativePath::of(ResourceRequest(product, 1, 2, transaction.sourceUri)));
         }
         mirror.build();
         paths.push_back(fetchDir + "/" + RelativePath::of(SummaryRequest(product, 1, 2)));
@@ -101,7 +84,8 @@ int main(int argc, char** argv)
     const auto collect = [&] {
         UpdateInfo info;
         collector.getInfo(product, plan, info);
-        check(info.isFetched() && info.getFetchedDataSize() == info.getDataSize(), "every file fetched and valid");
+        check(info.isFetched() && info.getFetchedDataSize() == info.getDataSize(),
+              "every file fetched and valid");
     };
     std::string command = "sha256sum";
     for (const std::string& path : paths)
@@ -115,8 +99,8 @@ int main(int argc, char** argv)
     const double theirs = bestSeconds(runs, sha256sum);
 
     const double size = static_cast<double>(mebibytes * static_cast<size_t>(files));
-    std::printf("plan: %d update files of %zu MiB (%.0f MiB) and one summary, best of %d runs, warm cache\n", files,
-                mebibytes, size, runs);
+    std::printf("plan: %d update files of %zu MiB (%.0f MiB) and one summary, best of %d runs, warm cache\n",
+                files, mebibytes, size, runs);
     std::printf("InfoCollectorImpl::getInfo : %8.3f s  (%7.1f MiB/s)\n", ours, size / ours);
     std::printf("sha256sum                  : %8.3f s  (%7.1f MiB/s)\n", theirs, size / theirs);
     std::printf("ratio ours/sha256sum       : %8.2f\n", ours / theirs);

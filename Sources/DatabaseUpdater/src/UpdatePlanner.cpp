@@ -61,8 +61,9 @@ bool sameBlock(const UpdateStep& a, const UpdateStep& b)
     return a.updateRegionId == b.updateRegionId && a.buildingBlockId == b.buildingBlockId;
 }
 
-// Per block: forward steps first, longest first; then the others, the longest step back first.
-bool selectionOrder(const UpdateStep& a, const UpdateStep& b)
+// By region and block, then forward steps before the others; within those two groups as told.
+template <typename WithinGroup>
+bool blockOrder(const UpdateStep& a, const UpdateStep& b, WithinGroup withinGroup)
 {
     if (a.updateRegionId != b.updateRegionId)
         return a.updateRegionId < b.updateRegionId;
@@ -70,19 +71,23 @@ bool selectionOrder(const UpdateStep& a, const UpdateStep& b)
         return a.buildingBlockId < b.buildingBlockId;
     if (isForward(a) != isForward(b))
         return isForward(a);
-    return isForward(a) ? lengthOf(a) > lengthOf(b) : lengthOf(a) < lengthOf(b);
+    return withinGroup(a, b);
 }
 
-// Per block: forward steps by ascending target, then backward steps by descending target.
+// Forward steps longest first; then the longest step back first.
+bool selectionOrder(const UpdateStep& a, const UpdateStep& b)
+{
+    return blockOrder(a, b, [](const UpdateStep& x, const UpdateStep& y) {
+        return isForward(x) ? lengthOf(x) > lengthOf(y) : lengthOf(x) < lengthOf(y);
+    });
+}
+
+// Forward steps by ascending target, then backward steps by descending target.
 bool chainOrder(const UpdateStep& a, const UpdateStep& b)
 {
-    if (a.updateRegionId != b.updateRegionId)
-        return a.updateRegionId < b.updateRegionId;
-    if (a.buildingBlockId != b.buildingBlockId)
-        return a.buildingBlockId < b.buildingBlockId;
-    if (isForward(a) != isForward(b))
-        return isForward(a);
-    return isForward(a) ? a.toVersion < b.toVersion : a.toVersion > b.toVersion;
+    return blockOrder(a, b, [](const UpdateStep& x, const UpdateStep& y) {
+        return isForward(x) ? x.toVersion < y.toVersion : x.toVersion > y.toVersion;
+    });
 }
 
 // Whether a later step s of q's block is superseded by q.
