@@ -4,7 +4,6 @@
 #include "Row.h"
 #include "SummaryDatabase.h"
 
-#include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/IKeyProvider.h>
 #include <Veltor/Nds/Update/Log.h>
 

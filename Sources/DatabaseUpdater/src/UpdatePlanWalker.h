@@ -14,6 +14,10 @@
 
 namespace Veltor::Nds::Update {
 
+class CatalogDatabase;
+class ProgressTracker;
+class SummaryDatabase;
+
 // Visits the summaries of a plan and the update files they list, one (from, to) pair after the
 // other, and turns the per-file progress into one percentage over the plan's data size. The
 // base of information collection, retrieval and deletion.
@@ -41,6 +45,12 @@ protected:
     const FileLayout& layout() const { return mLayout; }
 
 private:
+    // The steps [begin, end) share one summary.
+    void walkSummary(const Product& product, CatalogDatabase& catalog, UpdatePlan::const_iterator begin,
+                     UpdatePlan::const_iterator end, ProgressTracker& tracker, bool skipProductLevel) const;
+    void walkStep(const Product& product, SummaryDatabase& summary, const UpdateStep& step,
+                  ProgressTracker& tracker, bool skipProductLevel) const;
+
     FileLayout mLayout;
 };
 
