@@ -103,7 +103,9 @@ UpdateRegion NdsFixture::region(int regionId)
     return UpdateRegion(product(), regionId);
 }
 
-NdsFixture::NdsFixture() : mSource(mFolder.file("mirror"))
+NdsFixture::NdsFixture() : NdsFixture(Tamper()) {}
+
+NdsFixture::NdsFixture(Tamper tamper) : mSource(mFolder.file("mirror")), mTamper(std::move(tamper))
 {
     std::filesystem::create_directories(fetchDir());
     buildDevice();
@@ -157,6 +159,13 @@ void NdsFixture::buildDevice() const
     writeFile(deviceDir() + "/PRODUCT/R2/OBSOLETE.NDS", "obsolete");
 }
 
+void NdsFixture::add(MirrorBuilder& mirror, MirrorTransaction transaction) const
+{
+    if (mTamper)
+        mTamper(transaction);
+    mirror.addTransaction(transaction);
+}
+
 void NdsFixture::buildMirror() const
 {
     MirrorBuilder mirror(mirrorDir(), product(), mKeyProvider.keys());
@@ -168,22 +177,22 @@ void NdsFixture::buildMirror() const
     for (int regionId : {1, 2}) {
         const std::string name = prefix(regionId);
         const std::string block = "PRODUCT/" + name + "/BB1.NDS";
-        mirror.addTransaction(transaction(1, 2, regionId, 1, name + "_BB1.SQL",
+        add(mirror, transaction(1, 2, regionId, 1, name + "_BB1.SQL",
                                           "UPDATE roadTable SET name = 'Main Street 2' WHERE id = 1;\n"
                                           "INSERT INTO roadTable (id, name) VALUES (2, 'Ring Road');\n",
                                           block, 2, 2));
-        mirror.addTransaction(transaction(1, 2, regionId, -1, name + "_META.SQL",
+        add(mirror, transaction(1, 2, regionId, -1, name + "_META.SQL",
                                           regionMetadataSql(regionId, 2), productDatabase, 2, 3));
-        mirror.addTransaction(transaction(2, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));
+        add(mirror, transaction(2, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));
         if (regionId == 2)
-            mirror.addTransaction(transaction(2, 3, regionId, 1, "", "", "PRODUCT/R2/OBSOLETE.NDS", 0, 1));
-        mirror.addTransaction(transaction(2, 3, regionId, -1, name + "_META.SQL",
+            add(mirror, transaction(2, 3, regionId, 1, "", "", "PRODUCT/R2/OBSOLETE.NDS", 0, 1));
+        add(mirror, transaction(2, 3, regionId, -1, name + "_META.SQL",
                                           regionMetadataSql(regionId, 3), productDatabase, 2, 3));
-        mirror.addTransaction(transaction(0, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));
+        add(mirror, transaction(0, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));
     }
-    mirror.addTransaction(
+    add(mirror, 
         transaction(1, 2, -1, -1, "PL_META.SQL", productMetadataSql(2), productDatabase, 2, 2));
-    mirror.addTransaction(
+    add(mirror, 
         transaction(2, 3, -1, -1, "PL_META.SQL", productMetadataSql(3), productDatabase, 2, 2));
     mirror.build();
 }

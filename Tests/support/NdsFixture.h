@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeUpdateSource.h"
+#include "MirrorBuilder.h"
 #include "TempDir.h"
 #include "TestKeyProvider.h"
 
@@ -8,6 +9,7 @@
 #include <Veltor/Nds/Update/Product.h>
 #include <Veltor/Nds/Update/UpdateRegion.h>
 
+#include <functional>
 #include <string>
 
 namespace TestSupport {
@@ -67,7 +69,12 @@ public:
     static Veltor::Nds::Update::Product product();
     static Veltor::Nds::Update::UpdateRegion region(int regionId);
 
+    // Lets a test change a mirror transaction (its update file's content, say) before the mirror
+    // is built and signed, so that a faulty update still passes every signature check.
+    using Tamper = std::function<void(MirrorTransaction&)>;
+
     NdsFixture();
+    explicit NdsFixture(Tamper tamper);
     NdsFixture(const NdsFixture&) = delete;
     NdsFixture& operator=(const NdsFixture&) = delete;
 
@@ -97,10 +104,12 @@ public:
 private:
     void buildDevice() const;
     void buildMirror() const;
+    void add(MirrorBuilder& mirror, MirrorTransaction transaction) const;
 
     TempDir mFolder;
     FakeUpdateSource mSource;
     TestKeyProvider mKeyProvider;
+    Tamper mTamper;
 };
 
 } // namespace TestSupport
