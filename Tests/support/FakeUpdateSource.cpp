@@ -9,7 +9,8 @@ namespace TestSupport {
 
 using namespace Veltor::Nds::Update;
 
-void FakeUpdateSource::fetch(const std::string& relativePath, std::ostream& out, IFetchObserver& observer) const
+void FakeUpdateSource::fetch(const std::string& relativePath, std::ostream& out,
+                             IFetchObserver& observer) const
 {
     mRequests.push_back(relativePath);
     const std::string path = mMirrorDir + "/" + relativePath;

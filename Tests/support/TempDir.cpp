@@ -20,6 +20,9 @@ TempDir::~TempDir()
     std::filesystem::remove_all(mPath, ignored);
 }
 
-std::string TempDir::file(const std::string& relative) const { return mPath + "/" + relative; }
+std::string TempDir::file(const std::string& relative) const
+{
+    return mPath + "/" + relative;
+}
 
 } // namespace TestSupport

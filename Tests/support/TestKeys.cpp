@@ -46,8 +46,8 @@ std::string TestKeys::sign(const std::string& path, int type) const
     static const char* const digests[] = {"-md5", "-sha1", "-sha256"};
     if (type < 0 || type > 2)
         throw std::invalid_argument("signature type");
-    return trimmed(check(std::string("openssl dgst ") + digests[type] + " -sign " + shellQuote(mPrivateKeyPath) +
-                         " " + shellQuote(path) + " | openssl base64 -A"));
+    return trimmed(check(std::string("openssl dgst ") + digests[type] + " -sign " +
+                         shellQuote(mPrivateKeyPath) + " " + shellQuote(path) + " | openssl base64 -A"));
 }
 
 } // namespace TestSupport

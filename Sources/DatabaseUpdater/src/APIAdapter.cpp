@@ -2,7 +2,10 @@
 
 namespace Veltor::Nds::Update::APIAdapter {
 
-std::string KeyProvider::getPublicKey() const { return mConfig.getKeyProvider().getPublicKey(); }
+std::string KeyProvider::getPublicKey() const
+{
+    return mConfig.getKeyProvider().getPublicKey();
+}
 
 std::string KeyProvider::getDatabasePassword(int keyId) const
 {
@@ -29,7 +32,10 @@ std::string KeyProvider::getKeyStorePassword() const
     return reaches(kApiKeyStore) ? mConfig.getKeyProvider().getKeyStorePassword() : std::string();
 }
 
-void UpdateObserver::onUpdateProgress(int percent) { mConfig.getUpdateObserver().onUpdateProgress(percent); }
+void UpdateObserver::onUpdateProgress(int percent)
+{
+    mConfig.getUpdateObserver().onUpdateProgress(percent);
+}
 
 void UpdateObserver::onUpdateRegionFinished(const UpdateRegion& region, int fromVersion, int toVersion)
 {
@@ -67,7 +73,10 @@ void ValidationObserver::onValidationProgress(int percent)
     mConfig.getValidationObserver().onValidationProgress(percent);
 }
 
-void FetchObserver::onFetchProgress(int percent) { mConfig.getFetchObserver().onFetchProgress(percent); }
+void FetchObserver::onFetchProgress(int percent)
+{
+    mConfig.getFetchObserver().onFetchProgress(percent);
+}
 
 void UpdateSource::fetch(const ResourceRequest& request, std::ostream& out, IFetchObserver& observer) const
 {

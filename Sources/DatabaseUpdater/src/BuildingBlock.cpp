@@ -2,7 +2,8 @@
 
 namespace Veltor::Nds::Update {
 
-BuildingBlock::BuildingBlock(const UpdateRegion& updateRegion, int id) : mUpdateRegion(updateRegion), mId(id) {}
+BuildingBlock::BuildingBlock(const UpdateRegion& updateRegion, int id) : mUpdateRegion(updateRegion), mId(id)
+{}
 
 bool BuildingBlock::operator==(const BuildingBlock& other) const
 {

@@ -10,8 +10,7 @@ class ChildProgressObserver : public ProgressObserver
 public:
     ChildProgressObserver(ProgressTracker& parent, uint64_t offset, uint64_t weight)
         : mParent(parent), mOffset(offset), mWeight(weight)
-    {
-    }
+    {}
 
     void onProgress(uint64_t percent) override { mParent.update(mOffset + mWeight * percent / 100); }
 

@@ -52,7 +52,10 @@ struct ClientConfig::Body
 };
 
 namespace detail {
-void overrideApiVersion(ClientConfig& config, int32_t apiVersion) { config.mBody->apiVersion = apiVersion; }
+void overrideApiVersion(ClientConfig& config, int32_t apiVersion)
+{
+    config.mBody->apiVersion = apiVersion;
+}
 } // namespace detail
 
 ClientConfig::ClientConfig(const std::string& fetchDir, const std::string& rootDir,
@@ -88,9 +91,18 @@ const std::string& ClientConfig::getDefaultLanguage()
     return language;
 }
 
-int ClientConfig::getApiVersion() const { return mBody->apiVersion; }
-const std::string& ClientConfig::getFetchDir() const { return mBody->fetchDir; }
-const std::string& ClientConfig::getRootDir() const { return mBody->rootDir; }
+int ClientConfig::getApiVersion() const
+{
+    return mBody->apiVersion;
+}
+const std::string& ClientConfig::getFetchDir() const
+{
+    return mBody->fetchDir;
+}
+const std::string& ClientConfig::getRootDir() const
+{
+    return mBody->rootDir;
+}
 
 const IUpdateSource& ClientConfig::getUpdateSource() const
 {
@@ -99,7 +111,10 @@ const IUpdateSource& ClientConfig::getUpdateSource() const
     return *mBody->updateSource;
 }
 
-void ClientConfig::setUpdateSource(const IUpdateSource& source) { mBody->updateSource = &source; }
+void ClientConfig::setUpdateSource(const IUpdateSource& source)
+{
+    mBody->updateSource = &source;
+}
 
 const IKeyProvider& ClientConfig::getKeyProvider() const
 {
@@ -108,30 +123,45 @@ const IKeyProvider& ClientConfig::getKeyProvider() const
     return *mBody->keyProvider;
 }
 
-void ClientConfig::setKeyProvider(const IKeyProvider& provider) { mBody->keyProvider = &provider; }
+void ClientConfig::setKeyProvider(const IKeyProvider& provider)
+{
+    mBody->keyProvider = &provider;
+}
 
 IFetchObserver& ClientConfig::getFetchObserver() const
 {
     return mBody->fetchObserver ? *mBody->fetchObserver : dummyObserver();
 }
 
-void ClientConfig::setFetchObserver(IFetchObserver& observer) { mBody->fetchObserver = &observer; }
+void ClientConfig::setFetchObserver(IFetchObserver& observer)
+{
+    mBody->fetchObserver = &observer;
+}
 
 IUpdateObserver& ClientConfig::getUpdateObserver() const
 {
     return mBody->updateObserver ? *mBody->updateObserver : dummyObserver();
 }
 
-void ClientConfig::setUpdateObserver(IUpdateObserver& observer) { mBody->updateObserver = &observer; }
+void ClientConfig::setUpdateObserver(IUpdateObserver& observer)
+{
+    mBody->updateObserver = &observer;
+}
 
 IValidationObserver& ClientConfig::getValidationObserver() const
 {
     return mBody->validationObserver ? *mBody->validationObserver : dummyObserver();
 }
 
-void ClientConfig::setValidationObserver(IValidationObserver& observer) { mBody->validationObserver = &observer; }
+void ClientConfig::setValidationObserver(IValidationObserver& observer)
+{
+    mBody->validationObserver = &observer;
+}
 
-const std::string& ClientConfig::getIsoLanguageCode() const { return mBody->isoLanguageCode; }
+const std::string& ClientConfig::getIsoLanguageCode() const
+{
+    return mBody->isoLanguageCode;
+}
 
 void ClientConfig::setIsoLanguageCode(const std::string& code)
 {
@@ -139,7 +169,10 @@ void ClientConfig::setIsoLanguageCode(const std::string& code)
         mBody->isoLanguageCode = code;
 }
 
-const std::string& ClientConfig::getIsoCountryCode() const { return mBody->isoCountryCode; }
+const std::string& ClientConfig::getIsoCountryCode() const
+{
+    return mBody->isoCountryCode;
+}
 
 void ClientConfig::setIsoCountryCode(const std::string& code)
 {
@@ -147,13 +180,37 @@ void ClientConfig::setIsoCountryCode(const std::string& code)
         mBody->isoCountryCode = code;
 }
 
-bool ClientConfig::isDeleteAfterInstall() const { return mBody->deleteAfterInstall; }
-void ClientConfig::setDeleteAfterInstall(bool value) { mBody->deleteAfterInstall = value; }
-bool ClientConfig::isMovePartialUpdates() const { return mBody->movePartialUpdates; }
-void ClientConfig::setMovePartialUpdates(bool value) { mBody->movePartialUpdates = value; }
-bool ClientConfig::isForcePartialUpdates() const { return mBody->forcePartialUpdates; }
-void ClientConfig::setForcePartialUpdates(bool value) { mBody->forcePartialUpdates = value; }
-uint32_t ClientConfig::getWriteBufferSize() const { return mBody->writeBufferSize; }
-void ClientConfig::setWriteBufferSize(uint32_t size) { mBody->writeBufferSize = size; }
+bool ClientConfig::isDeleteAfterInstall() const
+{
+    return mBody->deleteAfterInstall;
+}
+void ClientConfig::setDeleteAfterInstall(bool value)
+{
+    mBody->deleteAfterInstall = value;
+}
+bool ClientConfig::isMovePartialUpdates() const
+{
+    return mBody->movePartialUpdates;
+}
+void ClientConfig::setMovePartialUpdates(bool value)
+{
+    mBody->movePartialUpdates = value;
+}
+bool ClientConfig::isForcePartialUpdates() const
+{
+    return mBody->forcePartialUpdates;
+}
+void ClientConfig::setForcePartialUpdates(bool value)
+{
+    mBody->forcePartialUpdates = value;
+}
+uint32_t ClientConfig::getWriteBufferSize() const
+{
+    return mBody->writeBufferSize;
+}
+void ClientConfig::setWriteBufferSize(uint32_t size)
+{
+    mBody->writeBufferSize = size;
+}
 
 } // namespace Veltor::Nds::Update

@@ -53,7 +53,10 @@ void setSqliteVersionForTesting(int (*number)(), const char* (*text)())
 }
 } // namespace detail
 
-Database::Database(const std::string& path, bool readOnly) : mPath(path) { open(uriOf(path), readOnly); }
+Database::Database(const std::string& path, bool readOnly) : mPath(path)
+{
+    open(uriOf(path), readOnly);
+}
 
 Database::Database(const std::string& path, const std::string& password, bool readOnly) : mPath(path)
 {
@@ -63,23 +66,25 @@ Database::Database(const std::string& path, const std::string& password, bool re
     open(uri, readOnly);
 }
 
-Database::Database(const std::string& path, const std::string& keyStore, const std::string& password, int keyId,
-                   bool readOnly)
+Database::Database(const std::string& path, const std::string& keyStore, const std::string& password,
+                   int keyId, bool readOnly)
     : mPath(path)
 {
     // Characters that would end or escape the parameter are encoded; all others pass unchanged.
     std::string store;
     for (char c : keyStore)
-        store += (c == '&' || c == '?' || c == '#' || c == '%') ? percentByte(static_cast<unsigned char>(c)) : std::string(1, c);
+        store += (c == '&' || c == '?' || c == '#' || c == '%') ? percentByte(static_cast<unsigned char>(c))
+                                                                : std::string(1, c);
     open(uriOf(path) + "?keyStore=" + store + "&password=" + encodeUriValue(password) +
              "&keyId=" + std::to_string(keyId),
          readOnly);
 }
 
-Database::Database(const std::string& path, int supplierId, int keyStoreId, int keyId, bool readOnly) : mPath(path)
+Database::Database(const std::string& path, int supplierId, int keyStoreId, int keyId, bool readOnly)
+    : mPath(path)
 {
-    open(uriOf(path) + "?ndsSupplierId=" + std::to_string(supplierId) + "&keyStoreId=" +
-             std::to_string(keyStoreId) + "&keyId=" + std::to_string(keyId),
+    open(uriOf(path) + "?ndsSupplierId=" + std::to_string(supplierId) +
+             "&keyStoreId=" + std::to_string(keyStoreId) + "&keyId=" + std::to_string(keyId),
          readOnly);
 }
 
@@ -153,13 +158,17 @@ void Database::executeAll(const std::string& sql)
     }
 }
 
-bool Database::inTransaction() const { return mHandle && sqlite3_get_autocommit(mHandle) == 0; }
+bool Database::inTransaction() const
+{
+    return mHandle && sqlite3_get_autocommit(mHandle) == 0;
+}
 
 std::string Database::uriOf(const std::string& path)
 {
     std::string uri = "file:";
     for (char c : path)
-        uri += (c == '?' || c == '#' || c == '%') ? percentByte(static_cast<unsigned char>(c)) : std::string(1, c);
+        uri += (c == '?' || c == '#' || c == '%') ? percentByte(static_cast<unsigned char>(c))
+                                                  : std::string(1, c);
     return uri;
 }
 
@@ -168,7 +177,8 @@ std::string Database::encodeUriValue(const std::string& value)
     std::string encoded;
     for (char c : value) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte < 0x80 && std::isalnum(byte)) || c == '-' || c == '.' || c == '_' || c == '~';
+        const bool plain =
+            (byte < 0x80 && std::isalnum(byte)) || c == '-' || c == '.' || c == '_' || c == '~';
         encoded += plain ? std::string(1, c) : percentByte(byte);
     }
     return encoded;

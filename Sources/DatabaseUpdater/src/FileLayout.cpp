@@ -9,8 +9,7 @@ FileLayout::FileLayout(const ClientConfig& config) : FileLayout(config.getFetchD
 
 FileLayout::FileLayout(std::string fetchDir, std::string rootDir)
     : mFetchDir(std::move(fetchDir)), mRootDir(std::move(rootDir))
-{
-}
+{}
 
 std::string FileLayout::catalogPath(const Product& product) const
 {
@@ -27,8 +26,14 @@ std::string FileLayout::resourcePath(const ResourceRequest& request) const
     return FileSystem::joinSafe(mFetchDir + "/" + RelativePath::folderOf(request), request.getName());
 }
 
-std::string FileLayout::rootDatabasePath() const { return databasePath("ROOT.NDS"); }
+std::string FileLayout::rootDatabasePath() const
+{
+    return databasePath("ROOT.NDS");
+}
 
-std::string FileLayout::databasePath(const std::string& name) const { return FileSystem::joinSafe(mRootDir, name); }
+std::string FileLayout::databasePath(const std::string& name) const
+{
+    return FileSystem::joinSafe(mRootDir, name);
+}
 
 } // namespace Veltor::Nds::Update

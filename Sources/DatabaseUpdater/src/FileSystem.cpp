@@ -13,7 +13,10 @@ namespace Veltor::Nds::Update::FileSystem {
 
 namespace {
 
-std::string systemError(int error) { return std::strerror(error); }
+std::string systemError(int error)
+{
+    return std::strerror(error);
+}
 
 bool isRegularReadable(const std::string& path, struct stat& info)
 {

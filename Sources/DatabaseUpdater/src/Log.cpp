@@ -39,11 +39,20 @@ Log::IPrinter::~IPrinter()
     gPrinter.compare_exchange_strong(self, nullptr);
 }
 
-void Log::setLevel(Level level) { gLevel.store(level); }
+void Log::setLevel(Level level)
+{
+    gLevel.store(level);
+}
 
-Log::Level Log::getLevel() { return static_cast<Level>(gLevel.load()); }
+Log::Level Log::getLevel()
+{
+    return static_cast<Level>(gLevel.load());
+}
 
-void Log::setPrinter(IPrinter& printer) { gPrinter.store(&printer); }
+void Log::setPrinter(IPrinter& printer)
+{
+    gPrinter.store(&printer);
+}
 
 void Log::deliver(int level, const std::string& line)
 {

@@ -19,9 +19,9 @@ void ProgressTracker::update(uint64_t value)
 }
 
 ProgressObserverAdapter::ProgressObserverAdapter(APIAdapter::UpdateObserver& observer) : mUpdate(&observer) {}
-ProgressObserverAdapter::ProgressObserverAdapter(APIAdapter::ValidationObserver& observer) : mValidation(&observer)
-{
-}
+ProgressObserverAdapter::ProgressObserverAdapter(APIAdapter::ValidationObserver& observer)
+    : mValidation(&observer)
+{}
 ProgressObserverAdapter::ProgressObserverAdapter(APIAdapter::FetchObserver& observer) : mFetch(&observer) {}
 
 void ProgressObserverAdapter::onProgress(uint64_t percent)

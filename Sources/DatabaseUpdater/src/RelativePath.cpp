@@ -32,13 +32,19 @@ std::string folderOf(const SummaryRequest& request)
     return productPath(request.getProduct()) + "/" + formatId(request.getFromVersion());
 }
 
-std::string of(const CatalogRequest& request) { return productPath(request.getProduct()) + "/PRODUCT.NUC"; }
+std::string of(const CatalogRequest& request)
+{
+    return productPath(request.getProduct()) + "/PRODUCT.NUC";
+}
 
 std::string of(const SummaryRequest& request)
 {
     return folderOf(request) + "/" + formatId(request.getToVersion()) + ".NUS";
 }
 
-std::string of(const ResourceRequest& request) { return folderOf(request) + "/" + request.getName(); }
+std::string of(const ResourceRequest& request)
+{
+    return folderOf(request) + "/" + request.getName();
+}
 
 } // namespace Veltor::Nds::Update::RelativePath

@@ -4,6 +4,9 @@
 
 namespace Veltor::Nds::Update {
 
-ColumnValue Row::column(int index) const { return ColumnValue(sqlite3_column_value(mStatement, index)); }
+ColumnValue Row::column(int index) const
+{
+    return ColumnValue(sqlite3_column_value(mStatement, index));
+}
 
 } // namespace Veltor::Nds::Update

@@ -30,7 +30,10 @@ Statement::Statement(Database& database, const char* sql, std::size_t length) : 
     prepare(sql, length);
 }
 
-Statement::~Statement() { sqlite3_finalize(mHandle); }
+Statement::~Statement()
+{
+    sqlite3_finalize(mHandle);
+}
 
 void Statement::prepare(const char* sql, std::size_t length)
 {
@@ -62,6 +65,9 @@ bool Statement::step()
     throw Exception::DatabaseError(message);
 }
 
-Row Statement::row() const { return Row(mHandle); }
+Row Statement::row() const
+{
+    return Row(mHandle);
+}
 
 } // namespace Veltor::Nds::Update

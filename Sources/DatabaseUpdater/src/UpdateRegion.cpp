@@ -4,11 +4,11 @@ namespace Veltor::Nds::Update {
 
 UpdateRegion::UpdateRegion(const Product& product, int id) : mProduct(product), mId(id) {}
 
-UpdateRegion::UpdateRegion(const Product& product, int id, std::string mapDataReleaseDate, std::string regionName)
+UpdateRegion::UpdateRegion(const Product& product, int id, std::string mapDataReleaseDate,
+                           std::string regionName)
     : mProduct(product), mId(id), mMapDataReleaseDate(std::move(mapDataReleaseDate)),
       mRegionName(std::move(regionName))
-{
-}
+{}
 
 bool UpdateRegion::operator==(const UpdateRegion& other) const
 {

@@ -11,11 +11,19 @@ struct UpdateRegionInfo::Pimpl
 
 UpdateRegionInfo::UpdateRegionInfo(const UpdateRegion& updateRegion, const VersionInfo& version, bool dirty)
     : mBody(std::make_shared<const Pimpl>(Pimpl{updateRegion, version, dirty}))
-{
-}
+{}
 
-const UpdateRegion& UpdateRegionInfo::getUpdateRegion() const { return mBody->region; }
-VersionInfo UpdateRegionInfo::getVersion() const { return mBody->version; }
-bool UpdateRegionInfo::isDirty() const { return mBody->dirty; }
+const UpdateRegion& UpdateRegionInfo::getUpdateRegion() const
+{
+    return mBody->region;
+}
+VersionInfo UpdateRegionInfo::getVersion() const
+{
+    return mBody->version;
+}
+bool UpdateRegionInfo::isDirty() const
+{
+    return mBody->dirty;
+}
 
 } // namespace Veltor::Nds::Update

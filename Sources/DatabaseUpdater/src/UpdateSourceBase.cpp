@@ -6,7 +6,8 @@ namespace Veltor::Nds::Update {
 
 UpdateSourceBase::~UpdateSourceBase() = default;
 
-void UpdateSourceBase::fetch(const ResourceRequest& request, std::ostream& out, IFetchObserver& observer) const
+void UpdateSourceBase::fetch(const ResourceRequest& request, std::ostream& out,
+                             IFetchObserver& observer) const
 {
     fetch(RelativePath::of(request), out, observer);
 }

@@ -23,8 +23,8 @@ struct UpdateStep
     {
         return fromVersion == other.fromVersion && toVersion == other.toVersion &&
                updateRegionId == other.updateRegionId && buildingBlockId == other.buildingBlockId &&
-               numOperations == other.numOperations && dataSize == other.dataSize && partial == other.partial &&
-               available == other.available;
+               numOperations == other.numOperations && dataSize == other.dataSize &&
+               partial == other.partial && available == other.available;
     }
 };
 

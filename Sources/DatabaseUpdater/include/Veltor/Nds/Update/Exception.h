@@ -52,7 +52,8 @@ public:
 class ZELKO_API Exception::ApiVersionError : public Exception
 {
 public:
-    explicit ApiVersionError(int apiVersion) : Exception("Client API not supported"), mApiVersion(apiVersion) {}
+    explicit ApiVersionError(int apiVersion) : Exception("Client API not supported"), mApiVersion(apiVersion)
+    {}
     int getApiVersion() const { return mApiVersion; }
 
 private:
@@ -68,9 +69,9 @@ public:
 class ZELKO_API Exception::CatalogNotFoundError : public Exception
 {
 public:
-    explicit CatalogNotFoundError(const Product& product) : Exception("Catalog file not found"), mProduct(product)
-    {
-    }
+    explicit CatalogNotFoundError(const Product& product)
+        : Exception("Catalog file not found"), mProduct(product)
+    {}
     const Product& getProduct() const { return mProduct; }
 
 private:
@@ -80,7 +81,8 @@ private:
 class ZELKO_API Exception::ProductNotFoundError : public Exception
 {
 public:
-    explicit ProductNotFoundError(const Product& product) : Exception("Product not found"), mProduct(product) {}
+    explicit ProductNotFoundError(const Product& product) : Exception("Product not found"), mProduct(product)
+    {}
     const Product& getProduct() const { return mProduct; }
 
 private:
@@ -92,8 +94,7 @@ class ZELKO_API Exception::UpdateRegionNotFoundError : public Exception
 public:
     explicit UpdateRegionNotFoundError(const UpdateRegion& region)
         : Exception("Update region not found"), mUpdateRegion(region)
-    {
-    }
+    {}
     const UpdateRegion& getUpdateRegion() const { return mUpdateRegion; }
 
 private:
@@ -105,8 +106,7 @@ class ZELKO_API Exception::BuildingBlockNotFoundError : public Exception
 public:
     explicit BuildingBlockNotFoundError(const BuildingBlock& block)
         : Exception("Building block not found"), mBuildingBlock(block)
-    {
-    }
+    {}
     const BuildingBlock& getBuildingBlock() const { return mBuildingBlock; }
 
 private:
@@ -118,8 +118,7 @@ class ZELKO_API Exception::UpdateNotFoundError : public Exception
 public:
     UpdateNotFoundError(int fromVersion, int toVersion)
         : Exception("Update not found"), mFromVersion(fromVersion), mToVersion(toVersion)
-    {
-    }
+    {}
     int getFromVersion() const { return mFromVersion; }
     int getToVersion() const { return mToVersion; }
 
@@ -132,9 +131,9 @@ class ZELKO_API Exception::UpdateNotAvailableError : public Exception
 {
 public:
     UpdateNotAvailableError(const BuildingBlock& block, int fromVersion, int toVersion)
-        : Exception("Update not available"), mBuildingBlock(block), mFromVersion(fromVersion), mToVersion(toVersion)
-    {
-    }
+        : Exception("Update not available"), mBuildingBlock(block), mFromVersion(fromVersion),
+          mToVersion(toVersion)
+    {}
     const BuildingBlock& getBuildingBlock() const { return mBuildingBlock; }
     int getFromVersion() const { return mFromVersion; }
     int getToVersion() const { return mToVersion; }
@@ -150,8 +149,7 @@ class ZELKO_API Exception::UnsupportedUpdateError : public Exception
 public:
     explicit UnsupportedUpdateError(int requiredVersion)
         : Exception("Unsupported update"), mRequiredVersion(requiredVersion)
-    {
-    }
+    {}
     int getRequiredVersion() const { return mRequiredVersion; }
 
 private:
@@ -163,8 +161,7 @@ class ZELKO_API Exception::UpdateNotPossibleError : public Exception
 public:
     UpdateNotPossibleError(const UpdateRegion& region, int toVersion)
         : Exception("Update not possible"), mUpdateRegion(region), mToVersion(toVersion)
-    {
-    }
+    {}
     const UpdateRegion& getUpdateRegion() const { return mUpdateRegion; }
     int getToVersion() const { return mToVersion; }
 
@@ -195,8 +192,7 @@ public:
     SqliteVersionError(const std::string& currentVersion, const std::string& minimalVersion)
         : DatabaseError("Insufficient SQLite version: " + currentVersion + ", needed >= " + minimalVersion),
           mCurrentVersion(currentVersion), mMinimalVersion(minimalVersion)
-    {
-    }
+    {}
     const std::string& getCurrentVersion() const { return mCurrentVersion; }
     const std::string& getMinimalVersion() const { return mMinimalVersion; }
 
@@ -210,8 +206,7 @@ class ZELKO_API Exception::DatabaseError::OpenDatabaseError : public Exception::
 public:
     OpenDatabaseError(const std::string& errorText, const std::string& path)
         : DatabaseError("Failed to open database: " + errorText), mPath(path)
-    {
-    }
+    {}
     const std::string& getPath() const { return mPath; }
 
 private:

@@ -12,8 +12,7 @@ class ZELKO_API ResourceRequest : public SummaryRequest
 public:
     ResourceRequest(const Product& product, int fromVersion, int toVersion, std::string name)
         : SummaryRequest(product, fromVersion, toVersion), mName(std::move(name))
-    {
-    }
+    {}
 
     const std::string& getName() const { return mName; }
 

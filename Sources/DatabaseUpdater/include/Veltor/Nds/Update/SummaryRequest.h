@@ -10,8 +10,7 @@ class ZELKO_API SummaryRequest
 public:
     SummaryRequest(const Product& product, int fromVersion, int toVersion)
         : mProduct(product), mFromVersion(fromVersion), mToVersion(toVersion)
-    {
-    }
+    {}
 
     const Product& getProduct() const { return mProduct; }
     int getFromVersion() const { return mFromVersion; }

@@ -14,7 +14,8 @@ class ZELKO_API UpdateInfo
 {
 public:
     UpdateInfo() = default;
-    UpdateInfo(uint64_t numOperations, uint64_t dataSize, uint64_t fetchedDataSize, bool fetched, bool partial);
+    UpdateInfo(uint64_t numOperations, uint64_t dataSize, uint64_t fetchedDataSize, bool fetched,
+               bool partial);
 
     uint64_t getNumOperations() const;
     uint64_t getDataSize() const;

@@ -19,7 +19,8 @@ public:
     void fetch(const SummaryRequest& request, std::ostream& out, IFetchObserver& observer) const override;
     void fetch(const CatalogRequest& request, std::ostream& out, IFetchObserver& observer) const override;
 
-    virtual void fetch(const std::string& relativePath, std::ostream& out, IFetchObserver& observer) const = 0;
+    virtual void fetch(const std::string& relativePath, std::ostream& out,
+                       IFetchObserver& observer) const = 0;
 };
 
 } // namespace Veltor::Nds::Update
