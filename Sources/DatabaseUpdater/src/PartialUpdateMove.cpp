@@ -16,9 +16,9 @@ bool movedAway(const std::string& temporaryPath, const std::string& sourcePath)
 
 } // namespace
 
+// The source is copied, not moved: the order in which the arguments are made is unspecified.
 PartialUpdateMove::PartialUpdateMove(std::string destinationPath, std::string sourcePath)
-    : PartialUpdateInstall(reclaimInterruptedMove(std::move(destinationPath), sourcePath),
-                           std::move(sourcePath))
+    : PartialUpdateInstall(reclaimInterruptedMove(std::move(destinationPath), sourcePath), sourcePath)
 {}
 
 PartialUpdateMove::~PartialUpdateMove()
