@@ -1,0 +1,12 @@
+#include "PartialUpdateDelete.h"
+
+#include "FileSystem.h"
+
+namespace Veltor::Nds::Update {
+
+void PartialUpdateDelete::commit()
+{
+    FileSystem::deleteFile(getDestinationPath());
+}
+
+} // namespace Veltor::Nds::Update
