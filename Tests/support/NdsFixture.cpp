@@ -105,7 +105,8 @@ UpdateRegion NdsFixture::region(int regionId)
 
 NdsFixture::NdsFixture() : NdsFixture(Tamper()) {}
 
-NdsFixture::NdsFixture(Tamper tamper) : mSource(mFolder.file("mirror")), mTamper(std::move(tamper))
+NdsFixture::NdsFixture(Tamper tamper, std::vector<MirrorTransaction> extra)
+    : mSource(mFolder.file("mirror")), mTamper(std::move(tamper)), mExtra(std::move(extra))
 {
     std::filesystem::create_directories(fetchDir());
     buildDevice();
@@ -178,22 +179,22 @@ void NdsFixture::buildMirror() const
         const std::string name = prefix(regionId);
         const std::string block = "PRODUCT/" + name + "/BB1.NDS";
         add(mirror, transaction(1, 2, regionId, 1, name + "_BB1.SQL",
-                                          "UPDATE roadTable SET name = 'Main Street 2' WHERE id = 1;\n"
-                                          "INSERT INTO roadTable (id, name) VALUES (2, 'Ring Road');\n",
-                                          block, 2, 2));
-        add(mirror, transaction(1, 2, regionId, -1, name + "_META.SQL",
-                                          regionMetadataSql(regionId, 2), productDatabase, 2, 3));
+                                "UPDATE roadTable SET name = 'Main Street 2' WHERE id = 1;\n"
+                                "INSERT INTO roadTable (id, name) VALUES (2, 'Ring Road');\n",
+                                block, 2, 2));
+        add(mirror, transaction(1, 2, regionId, -1, name + "_META.SQL", regionMetadataSql(regionId, 2),
+                                productDatabase, 2, 3));
         add(mirror, transaction(2, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));
         if (regionId == 2)
             add(mirror, transaction(2, 3, regionId, 1, "", "", "PRODUCT/R2/OBSOLETE.NDS", 0, 1));
-        add(mirror, transaction(2, 3, regionId, -1, name + "_META.SQL",
-                                          regionMetadataSql(regionId, 3), productDatabase, 2, 3));
+        add(mirror, transaction(2, 3, regionId, -1, name + "_META.SQL", regionMetadataSql(regionId, 3),
+                                productDatabase, 2, 3));
         add(mirror, transaction(0, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));
     }
-    add(mirror, 
-        transaction(1, 2, -1, -1, "PL_META.SQL", productMetadataSql(2), productDatabase, 2, 2));
-    add(mirror, 
-        transaction(2, 3, -1, -1, "PL_META.SQL", productMetadataSql(3), productDatabase, 2, 2));
+    add(mirror, transaction(1, 2, -1, -1, "PL_META.SQL", productMetadataSql(2), productDatabase, 2, 2));
+    add(mirror, transaction(2, 3, -1, -1, "PL_META.SQL", productMetadataSql(3), productDatabase, 2, 2));
+    for (const MirrorTransaction& extra : mExtra)
+        add(mirror, extra);
     mirror.build();
 }
 

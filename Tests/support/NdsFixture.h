@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -74,7 +75,8 @@ public:
     using Tamper = std::function<void(MirrorTransaction&)>;
 
     NdsFixture();
-    explicit NdsFixture(Tamper tamper);
+    // extra: further transactions, added after the standard ones (so they come last in their summaries).
+    explicit NdsFixture(Tamper tamper, std::vector<MirrorTransaction> extra = {});
     NdsFixture(const NdsFixture&) = delete;
     NdsFixture& operator=(const NdsFixture&) = delete;
 
@@ -110,6 +112,7 @@ private:
     FakeUpdateSource mSource;
     TestKeyProvider mKeyProvider;
     Tamper mTamper;
+    std::vector<MirrorTransaction> mExtra;
 };
 
 } // namespace TestSupport

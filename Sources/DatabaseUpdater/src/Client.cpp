@@ -76,7 +76,7 @@ struct Client::Body
         collect(product, plan, info);
         if (!info.isFetched())
             throw Exception::UpdateNotFoundError(0, toVersion);
-        Installer(config, product).install(plan, wholeProduct); // INSTALLER
+        Installer(config, product).install(plan, wholeProduct);
     }
 
     ClientConfig config;
@@ -95,13 +95,25 @@ Client::Client(const ClientConfig& config) : mBody(std::make_unique<Body>(config
     Log::debug() << "-- Using fetch directory: " << config.getFetchDir();
 }
 
-Client::~Client() { Log::info() << "Zelko uninitialized"; }
+Client::~Client()
+{
+    Log::info() << "Zelko uninitialized";
+}
 
-const ClientConfig& Client::getConfig() const { return mBody->config; }
+const ClientConfig& Client::getConfig() const
+{
+    return mBody->config;
+}
 
-void Client::setConfig(const ClientConfig& config) { mBody->config = config; }
+void Client::setConfig(const ClientConfig& config)
+{
+    mBody->config = config;
+}
 
-int Client::getVersion() { return LibraryVersion; }
+int Client::getVersion()
+{
+    return LibraryVersion;
+}
 
 void Client::getInstalledProducts(std::list<ProductInfo>& products) const
 {
@@ -115,7 +127,10 @@ void Client::getInstalledUpdateRegions(const Product& product, std::list<UpdateR
     database.getUpdateRegionInfos(regions, config.getIsoCountryCode(), config.getIsoLanguageCode());
 }
 
-void Client::fetchCatalog(const Product& product) const { UpdateRetriever(mBody->config).fetchCatalog(product); }
+void Client::fetchCatalog(const Product& product) const
+{
+    UpdateRetriever(mBody->config).fetchCatalog(product);
+}
 
 void Client::getAvailableVersions(const Product& product, std::list<VersionInfo>& versions) const
 {
@@ -198,7 +213,10 @@ void Client::deleteUpdate(const UpdateRegion& region, int fromVersion, int toVer
     UpdateDeleter(mBody->config).deleteUpdate(region, mBody->planRegion(region, fromVersion, toVersion));
 }
 
-void Client::trimCatalog(const Product& product) const { CatalogTrimmer(mBody->config, product).run(); }
+void Client::trimCatalog(const Product& product) const
+{
+    CatalogTrimmer(mBody->config, product).run();
+}
 
 void Client::fetchUpdate(const Product& product, int toVersion, bool) const
 {

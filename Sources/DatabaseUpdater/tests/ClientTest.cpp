@@ -1,10 +1,10 @@
 #include <Veltor/Nds/Update/Client.h>
 #include <Veltor/Nds/Update/Exception.h>
 
-#include <Veltor/Nds/Update/ClientConfig.h>
 #include "Files.h"
 #include "NdsFixture.h"
 #include "RecordingPrinter.h"
+#include <Veltor/Nds/Update/ClientConfig.h>
 
 #include <gtest/gtest.h>
 
