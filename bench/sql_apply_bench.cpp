@@ -134,26 +134,26 @@ int main(int argc, char** argv)
         // Writing back the copy must not fall into the timed part.
         ::sync();
     };
-    const auto cli = [&](const std::string& text) {
-        check(TestSupport::run("(echo 'BEGIN;'; " + text + "; echo 'COMMIT;') | sqlite3 " +
-                               shellQuote(theirs)) == 0,
-              "sqlite3");
+    // Times both sides on fresh copies of the base and checks that they end equal.
+    const auto compare = [&](const std::string& name,
+                             const std::function<std::unique_ptr<DatabaseUpdate::Part>()>& part,
+                             const std::string& text) {
+        const std::string command =
+            "(echo 'BEGIN;'; " + text + "; echo 'COMMIT;') | sqlite3 " + shellQuote(theirs);
+        const double oursSeconds = bestSeconds(
+            runs, [&] { fresh(ours); }, [&] { apply(part()); });
+        const double theirsSeconds = bestSeconds(
+            runs, [&] { fresh(theirs); }, [&] { check(TestSupport::run(command) == 0, command); });
+        check(sha3(ours) == sha3(theirs), name + " results differ");
+        check(sha3(ours) != sha3(base), name + " update changed nothing");
+        return std::make_pair(oursSeconds, theirsSeconds);
     };
-
-    const double oursPlain = bestSeconds(
-        runs, [&] { fresh(ours); },
-        [&] { apply(std::make_unique<IncrementalUpdateSql>(plain, statements)); });
-    const double theirsPlain = bestSeconds(
-        runs, [&] { fresh(theirs); }, [&] { cli("cat " + shellQuote(plain)); });
-    check(sha3(ours) == sha3(theirs), "plain results differ");
-
-    const double oursPacked = bestSeconds(
-        runs, [&] { fresh(ours); },
-        [&] { apply(std::make_unique<IncrementalUpdateSxz>(packed, statements)); });
-    const double theirsPacked = bestSeconds(
-        runs, [&] { fresh(theirs); }, [&] { cli("xz -dc " + shellQuote(packed)); });
-    check(sha3(ours) == sha3(theirs), "xz results differ");
-    check(sha3(ours) != sha3(base), "the update changed nothing");
+    const auto [oursPlain, theirsPlain] = compare(
+        "plain", [&] { return std::make_unique<IncrementalUpdateSql>(plain, statements); },
+        "cat " + shellQuote(plain));
+    const auto [oursPacked, theirsPacked] = compare(
+        "xz", [&] { return std::make_unique<IncrementalUpdateSxz>(packed, statements); },
+        "xz -dc " + shellQuote(packed));
 
     std::printf("%llu rows with an index, %llu statements (%.1f MiB SQL, %.1f MiB xz), best of %d runs\n",
                 static_cast<unsigned long long>(rows), static_cast<unsigned long long>(statements),
