@@ -6,6 +6,8 @@
 #include "TempDir.h"
 #include "TestKeys.h"
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,34 +20,17 @@
 #include <vector>
 
 using namespace Veltor::Nds::Update;
+using BenchTiming::bestSeconds;
+using BenchTiming::check;
 using TestSupport::shellQuote;
 
 namespace {
-
-double bestSeconds(int runs, const std::function<void()>& body)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 long maxResidentKiB()
 {
     struct rusage usage;
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "failed: %s\n", what);
-        std::exit(1);
-    }
 }
 
 } // namespace
@@ -69,7 +54,8 @@ int main(int argc, char** argv)
                 state ^= state << 17;
                 word = state;
             }
-            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
+            out.write(reinterpret_cast<const char*>(block.data()),
+                      static_cast<std::streamsize>(block.size() * 8));
         }
         check(static_cast<bool>(out), "writing the data file");
     }
@@ -82,15 +68,17 @@ int main(int argc, char** argv)
     check(TestSupport::run("openssl pkey -in " + shellQuote(keys.privateKeyPath()) + " -pubout -out " +
                            shellQuote(pem)) == 0,
           "writing pub.pem");
-    const std::string verify = "openssl dgst -sha256 -verify " + shellQuote(pem) + " -signature " + shellQuote(sig) +
-                               " " + shellQuote(data) + " >/dev/null";
+    const std::string verify = "openssl dgst -sha256 -verify " + shellQuote(pem) + " -signature " +
+                               shellQuote(sig) + " " + shellQuote(data) + " >/dev/null";
 
     const SignatureValidator validator(keys.publicKeyBase64());
-    check(validator.validate(data, signature), "our validation");      // also warms the cache
+    check(validator.validate(data, signature), "our validation");   // also warms the cache
     check(TestSupport::run(verify) == 0, "openssl's verification"); // and the same for openssl
 
-    const double ours = bestSeconds(runs, [&] { check(validator.validate(data, signature), "our validation"); });
-    const double theirs = bestSeconds(runs, [&] { check(TestSupport::run(verify) == 0, "openssl's verification"); });
+    const double ours =
+        bestSeconds(runs, [&] { check(validator.validate(data, signature), "our validation"); });
+    const double theirs =
+        bestSeconds(runs, [&] { check(TestSupport::run(verify) == 0, "openssl's verification"); });
 
     const double size = static_cast<double>(mebibytes);
     std::printf("file: %zu MiB, best of %d runs, warm cache\n", mebibytes, runs);

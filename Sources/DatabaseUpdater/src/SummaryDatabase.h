@@ -18,6 +18,8 @@ public:
     // Both append, in table order, and never clear the vector.
     void getTransactions(int regionId, int blockId, std::vector<TransactionDefinition>& transactions);
     void getResources(int regionId, int blockId, std::vector<TransactionResource>& resources);
+    // Every transaction of the summary, in table order; appends.
+    void getAllTransactions(std::vector<TransactionDefinition>& transactions);
 
 private:
     Database mDatabase;

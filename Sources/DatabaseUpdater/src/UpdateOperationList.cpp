@@ -110,12 +110,27 @@ std::string UpdateOperationList::sourcePathOf(const TransactionDefinition& trans
         ResourceRequest(mProduct, transaction.fromVersion, transaction.toVersion, transaction.sourceUri));
 }
 
+bool UpdateOperationList::isDeferred(std::size_t index) const
+{
+    return index + 1 == mOperations.size() || mDeferred.count(mOperations[index]->getDestinationPath()) != 0;
+}
+
+uint64_t UpdateOperationList::deferredWeight() const
+{
+    uint64_t weight = 0;
+    for (std::size_t i = 0; i < mOperations.size(); ++i)
+        weight += isDeferred(i) ? mOperations[i]->weight() : 0;
+    return weight;
+}
+
 void UpdateOperationList::execute(ProgressObserver& observer)
 {
     if (mOperations.empty())
         return;
-    ProgressTracker tracker(observer, totalWeight() - mOperations.back()->weight());
-    for (std::size_t i = 0; i + 1 < mOperations.size(); ++i) {
+    ProgressTracker tracker(observer, totalWeight() - deferredWeight());
+    for (std::size_t i = 0; i < mOperations.size(); ++i) {
+        if (isDeferred(i))
+            continue;
         UpdateOperation& operation = *mOperations[i];
         ChildProgressObserver child(tracker, tracker.done(), operation.weight());
         operation.execute(child);
@@ -126,10 +141,14 @@ void UpdateOperationList::commit(ProgressObserver& observer)
 {
     if (mOperations.empty())
         return;
-    UpdateOperation& last = *mOperations.back();
-    ProgressTracker tracker(observer, totalWeight() + last.weight());
-    ChildProgressObserver child(tracker, tracker.done(), last.weight());
-    last.execute(child);
+    ProgressTracker tracker(observer, totalWeight() + deferredWeight());
+    for (std::size_t i = 0; i < mOperations.size(); ++i) {
+        if (!isDeferred(i))
+            continue;
+        UpdateOperation& operation = *mOperations[i];
+        ChildProgressObserver child(tracker, tracker.done(), operation.weight());
+        operation.execute(child);
+    }
     for (const auto& operation : mOperations) {
         operation->commit();
         tracker.update(tracker.done() + operation->weight());

@@ -9,6 +9,7 @@
 #include <Veltor/Nds/Update/Product.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Veltor::Nds::Update {
@@ -26,9 +27,13 @@ public:
     // Turns a transaction into an operation, or into a part of the database update of its
     // destination, which then becomes the last operation. Leaves the list unchanged when it throws.
     void append(const TransactionDefinition& transaction, const EncryptionKeys& keys);
-    // Executes every operation but the last.
+    // Operations on these files are executed in the commit phase, like the last one. The installer
+    // names its own databases here: it writes its dirty marks into them between the two phases,
+    // which an operation holding their write lock since the execute phase would block.
+    void deferDestinations(std::set<std::string> destinations) { mDeferred = std::move(destinations); }
+    // Executes every operation but the last and the deferred ones.
     void execute(ProgressObserver& observer);
-    // Executes the last operation, then commits every operation in list order.
+    // Executes the deferred operations and the last one, then commits every operation in list order.
     void commit(ProgressObserver& observer);
     void cleanup();
 
@@ -44,11 +49,14 @@ private:
     std::unique_ptr<DatabaseUpdate::Part> makePart(const TransactionDefinition& transaction) const;
     std::string sourcePathOf(const TransactionDefinition& transaction) const;
     uint64_t totalWeight() const;
+    bool isDeferred(std::size_t index) const;
+    uint64_t deferredWeight() const;
 
     FileLayout mLayout;
     Product mProduct;
     bool mMovePartialUpdates;
     Operations mOperations;
+    std::set<std::string> mDeferred;
 };
 
 } // namespace Veltor::Nds::Update

@@ -1,0 +1,105 @@
+#include "CatalogTrimmer.h"
+
+#include "CatalogDatabase.h"
+#include "Row.h"
+#include "SummaryDatabase.h"
+
+#include <Veltor/Nds/Update/IKeyProvider.h>
+#include <Veltor/Nds/Update/Log.h>
+
+#include <vector>
+
+namespace Veltor::Nds::Update {
+
+struct CatalogTrimmer::SummaryEntry
+{
+    int fromVersion;
+    int toVersion;
+    Signature signature;
+};
+
+CatalogTrimmer::CatalogTrimmer(const ClientConfig& config, const Product& product)
+    : mLayout(config), mProduct(product), mValidator(config.getKeyProvider().getPublicKey()),
+      mDatabase(mLayout.catalogPath(product), false)
+{
+    // Checks product and library version and adds a missing isAvailable column; closed at once.
+    const CatalogDatabase catalog(mProduct, mLayout.catalogPath(mProduct));
+}
+
+void CatalogTrimmer::run()
+{
+    mDatabase.execute("BEGIN");
+    try {
+        markAvailability();
+        mDatabase.execute("COMMIT");
+        mDatabase.execute("VACUUM");
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+void CatalogTrimmer::markAvailability()
+{
+    mDatabase.execute("UPDATE statistics SET isAvailable = 1");
+    // Read through the writing connection: a second connection would wait for this
+    // transaction's lock once the changes spill to disk.
+    std::vector<SummaryEntry> summaries;
+    mDatabase.query("SELECT fromVersionId, toVersionId, checksum, checksumType FROM catalog",
+                    [&summaries](const Row& row) {
+                        summaries.push_back(
+                            SummaryEntry{row.column(0).toInt(), row.column(1).toInt(),
+                                         Signature{row.column(3).toInt(), row.column(2).toText()}});
+                    });
+    for (const SummaryEntry& entry : summaries)
+        markSummary(entry);
+}
+
+void CatalogTrimmer::markSummary(const SummaryEntry& entry)
+{
+    const std::string from = std::to_string(entry.fromVersion);
+    const std::string to = std::to_string(entry.toVersion);
+    const std::string path =
+        mLayout.summaryPath(SummaryRequest(mProduct, entry.fromVersion, entry.toVersion));
+    if (!mValidator.validate(path, entry.signature)) {
+        Log::info() << "Setting all updates from version " << from << " to " << to << " unavailable";
+        mDatabase.execute("UPDATE statistics SET isAvailable = 0 WHERE fromVersionId = " + from +
+                          " AND toVersionId = " + to);
+        return;
+    }
+    std::vector<TransactionDefinition> transactions;
+    SummaryDatabase(path).getAllTransactions(transactions);
+    for (const TransactionDefinition& transaction : transactions) {
+        if (transaction.sourceUri.empty())
+            continue;
+        const ResourceRequest request(mProduct, transaction.fromVersion, transaction.toVersion,
+                                      transaction.sourceUri);
+        if (mValidator.validate(mLayout.resourcePath(request),
+                                Signature{transaction.checksumType, transaction.checksum}))
+            continue;
+        const std::string stepFrom = std::to_string(transaction.fromVersion);
+        const std::string stepTo = std::to_string(transaction.toVersion);
+        const std::string region = std::to_string(transaction.updateRegionId);
+        const std::string block = std::to_string(transaction.buildingBlockId);
+        Log::info() << "Setting UR:" << region << " BB:" << block << " updates from version " << stepFrom
+                    << " to " << stepTo << " unavailable";
+        mDatabase.execute("UPDATE statistics SET isAvailable = 0 WHERE fromVersionId = " + stepFrom +
+                          " AND toVersionId = " + stepTo + " AND updateRegionId = " + region +
+                          " AND buildingBlockId = " + block);
+    }
+}
+
+void CatalogTrimmer::rollback()
+{
+    // Only an open transaction can be rolled back (a failed COMMIT may have ended it already),
+    // and a failing rollback must not hide the error that caused it.
+    if (!mDatabase.inTransaction())
+        return;
+    try {
+        mDatabase.execute("ROLLBACK");
+    } catch (const std::exception& error) {
+        Log::error() << "Failed to roll back the catalog " << mDatabase.getPath() << ": " << error.what();
+    }
+}
+
+} // namespace Veltor::Nds::Update

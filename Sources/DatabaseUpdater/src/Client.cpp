@@ -1,0 +1,244 @@
+#include <Veltor/Nds/Update/Client.h>
+
+#include "CatalogDatabase.h"
+#include "CatalogTrimmer.h"
+#include "FileLayout.h"
+#include "InfoCollectorImpl.h"
+#include "Installer.h"
+#include "ProductDatabase.h"
+#include "RootDatabase.h"
+#include "UpdateDeleter.h"
+#include "UpdatePlanner.h"
+#include "UpdateRetriever.h"
+
+#include <Veltor/Nds/Update/Exception.h>
+#include <Veltor/Nds/Update/Log.h>
+
+namespace Veltor::Nds::Update {
+
+namespace {
+
+void requireRegion(const UpdateRegion& region)
+{
+    if (region.getId() == UpdateRegion::NoRegion)
+        throw Exception::UpdateRegionNotFoundError(region);
+}
+
+} // namespace
+
+struct Client::Body
+{
+    explicit Body(const ClientConfig& c) : config(c) {}
+
+    UpdatePlan planProduct(const Product& product, int toVersion) const
+    {
+        UpdatePlan plan;
+        UpdatePlanner(config).planProduct(product, toVersion, plan);
+        return plan;
+    }
+
+    UpdatePlan planProduct(const Product& product, int fromVersion, int toVersion) const
+    {
+        UpdatePlan plan;
+        UpdatePlanner(config).planProduct(product, fromVersion, toVersion, plan);
+        return plan;
+    }
+
+    UpdatePlan planRegion(const UpdateRegion& region, int toVersion) const
+    {
+        requireRegion(region);
+        UpdatePlan plan;
+        UpdatePlanner(config).planRegion(region, toVersion, plan);
+        return plan;
+    }
+
+    UpdatePlan planRegion(const UpdateRegion& region, int fromVersion, int toVersion) const
+    {
+        requireRegion(region);
+        UpdatePlan plan;
+        UpdatePlanner(config).planRegion(region, fromVersion, toVersion, plan);
+        return plan;
+    }
+
+    std::unique_ptr<CatalogDatabase> openCatalog(const Product& product) const
+    {
+        return CatalogDatabase::openFetched(FileLayout(config), product);
+    }
+
+    void collect(const Product& product, const UpdatePlan& plan, UpdateInfo& info) const
+    {
+        InfoCollectorImpl(config).getInfo(product, plan, info);
+    }
+
+    void install(const Product& product, const UpdatePlan& plan, int toVersion, bool wholeProduct) const
+    {
+        UpdateInfo info;
+        collect(product, plan, info);
+        if (!info.isFetched())
+            throw Exception::UpdateNotFoundError(0, toVersion);
+        Installer(config, product).install(plan, wholeProduct);
+    }
+
+    ClientConfig config;
+};
+
+Client::Client(const ClientConfig& config) : mBody(std::make_unique<Body>(config))
+{
+    if (config.getApiVersion() > ApiVersion) {
+        Log::error() << "Required client API version not supported: " << config.getApiVersion();
+        Log::error() << "Current client API version is: " << ApiVersion;
+        throw Exception::ApiVersionError(config.getApiVersion());
+    }
+    Log::debug() << "Chartfix Library Version: 0840cae-master";
+    Log::info() << "Zelko initialized Ver: " << LibraryVersion;
+    Log::debug() << "-- Using database directory: " << config.getRootDir();
+    Log::debug() << "-- Using fetch directory: " << config.getFetchDir();
+}
+
+Client::~Client()
+{
+    Log::info() << "Zelko uninitialized";
+}
+
+const ClientConfig& Client::getConfig() const
+{
+    return mBody->config;
+}
+
+void Client::setConfig(const ClientConfig& config)
+{
+    mBody->config = config;
+}
+
+int Client::getVersion()
+{
+    return LibraryVersion;
+}
+
+void Client::getInstalledProducts(std::list<ProductInfo>& products) const
+{
+    RootDatabase(FileLayout(mBody->config).rootDatabasePath(), true).getProducts(products);
+}
+
+void Client::getInstalledUpdateRegions(const Product& product, std::list<UpdateRegionInfo>& regions) const
+{
+    const ClientConfig& config = mBody->config;
+    ProductDatabase database(product, ProductDatabase::locate(FileLayout(config), product), true);
+    database.getUpdateRegionInfos(regions, config.getIsoCountryCode(), config.getIsoLanguageCode());
+}
+
+void Client::fetchCatalog(const Product& product) const
+{
+    UpdateRetriever(mBody->config).fetchCatalog(product);
+}
+
+void Client::getAvailableVersions(const Product& product, std::list<VersionInfo>& versions) const
+{
+    versions.clear();
+    mBody->openCatalog(product)->getAvailableVersions(versions, mBody->config.isForcePartialUpdates());
+}
+
+void Client::getAvailableVersions(const UpdateRegion& region, std::list<VersionInfo>& versions) const
+{
+    requireRegion(region);
+    versions.clear();
+    mBody->openCatalog(region.getProduct())
+        ->getRegionAvailableVersions(region.getId(), versions, mBody->config.isForcePartialUpdates());
+}
+
+void Client::getUpdateInfo(const Product& product, int toVersion, UpdateInfo& info) const
+{
+    mBody->collect(product, mBody->planProduct(product, toVersion), info);
+}
+
+void Client::getUpdateInfo(const Product& product, int fromVersion, int toVersion, UpdateInfo& info) const
+{
+    mBody->collect(product, mBody->planProduct(product, fromVersion, toVersion), info);
+}
+
+void Client::getUpdateInfo(const UpdateRegion& region, int toVersion, UpdateInfo& info) const
+{
+    mBody->collect(region.getProduct(), mBody->planRegion(region, toVersion), info);
+}
+
+void Client::getUpdateInfo(const UpdateRegion& region, int fromVersion, int toVersion, UpdateInfo& info) const
+{
+    mBody->collect(region.getProduct(), mBody->planRegion(region, fromVersion, toVersion), info);
+}
+
+void Client::fetchUpdate(const Product& product, int toVersion) const
+{
+    UpdateRetriever(mBody->config).fetchUpdate(product, mBody->planProduct(product, toVersion));
+}
+
+void Client::fetchUpdate(const Product& product, int fromVersion, int toVersion) const
+{
+    UpdateRetriever(mBody->config).fetchUpdate(product, mBody->planProduct(product, fromVersion, toVersion));
+}
+
+void Client::fetchUpdate(const UpdateRegion& region, int toVersion) const
+{
+    const UpdatePlan plan = mBody->planRegion(region, toVersion);
+    UpdateRetriever(mBody->config).fetchUpdate(region.getProduct(), plan);
+}
+
+void Client::fetchUpdate(const UpdateRegion& region, int fromVersion, int toVersion) const
+{
+    const UpdatePlan plan = mBody->planRegion(region, fromVersion, toVersion);
+    UpdateRetriever(mBody->config).fetchUpdate(region.getProduct(), plan);
+}
+
+void Client::installUpdate(const Product& product, int toVersion) const
+{
+    mBody->install(product, mBody->planProduct(product, toVersion), toVersion, true);
+}
+
+void Client::installUpdate(const UpdateRegion& region, int toVersion) const
+{
+    mBody->install(region.getProduct(), mBody->planRegion(region, toVersion), toVersion, false);
+}
+
+void Client::deleteUpdate(const Product& product, int fromVersion, int toVersion) const
+{
+    UpdateDeleter(mBody->config).deleteUpdate(product, mBody->planProduct(product, fromVersion, toVersion));
+}
+
+void Client::deleteUpdate(const UpdateRegion& region, int toVersion) const
+{
+    UpdateDeleter(mBody->config).deleteUpdate(region, mBody->planRegion(region, toVersion));
+}
+
+void Client::deleteUpdate(const UpdateRegion& region, int fromVersion, int toVersion) const
+{
+    UpdateDeleter(mBody->config).deleteUpdate(region, mBody->planRegion(region, fromVersion, toVersion));
+}
+
+void Client::trimCatalog(const Product& product) const
+{
+    CatalogTrimmer(mBody->config, product).run();
+}
+
+void Client::fetchUpdate(const Product& product, int toVersion, bool) const
+{
+    Log::warning() << "Fetching updates with force flag is deprecated, ignoring force flag";
+    fetchUpdate(product, toVersion);
+}
+
+void Client::getUpdateInfo(const Product& product, int toVersion, bool, UpdateInfo& info) const
+{
+    Log::warning() << "Getting update info with force flag is deprecated, ignoring force flag";
+    getUpdateInfo(product, toVersion, info);
+}
+
+void Client::installUpdate(const Product& product, int toVersion, bool) const
+{
+    Log::warning() << "Installing updates with force flag is deprecated, ignoring force flag";
+    installUpdate(product, toVersion);
+}
+
+void Client::deleteUpdate(const Product& product, int toVersion, bool) const
+{
+    UpdateDeleter(mBody->config).deleteUpdate(product, mBody->planProduct(product, toVersion));
+}
+
+} // namespace Veltor::Nds::Update

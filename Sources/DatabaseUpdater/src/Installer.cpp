@@ -1,0 +1,237 @@
+#include "Installer.h"
+
+#include "APIAdapter.h"
+#include "ChildProgressObserver.h"
+#include "EncryptionKeys.h"
+#include "InstallOrder.h"
+#include "LogFormat.h"
+#include "ProgressObserverAdapter.h"
+#include "SummaryDatabase.h"
+#include "UpdateOperationList.h"
+
+#include <Veltor/Nds/Update/BuildingBlock.h>
+#include <Veltor/Nds/Update/Exception.h>
+#include <Veltor/Nds/Update/Log.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace Veltor::Nds::Update {
+
+namespace {
+
+constexpr int kProductLevel = -1;
+constexpr int kMetadataBlock = -1;
+constexpr int64_t kMiB = 1048576;
+
+int64_t stepWeight(const UpdateStep& step)
+{
+    return step.partial ? step.dataSize / kMiB : step.numOperations;
+}
+
+int64_t planWeight(const UpdatePlan& plan)
+{
+    int64_t weight = 0;
+    for (const UpdateStep& step : plan)
+        weight += stepWeight(step);
+    return weight;
+}
+
+// One building block of a run with the versions its transactions span.
+struct RunBlock
+{
+    BuildingBlock block;
+    int fromVersion;
+    int toVersion;
+};
+
+void logPlan(const UpdatePlan& plan)
+{
+    Log::debug() << "Update plan:";
+    for (std::size_t begin = 0; begin < plan.size();) {
+        const std::size_t end = InstallOrder::runEnd(plan, begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            const UpdateStep& s = plan[i];
+            Log::debug() << "  UR:" << s.updateRegionId << ", BB:" << s.buildingBlockId << ", "
+                         << s.fromVersion << " -> " << s.toVersion;
+        }
+        Log::debug() << "  --------------";
+        begin = end;
+    }
+}
+
+std::string blockText(const UpdateRegion& region, const RunBlock& b)
+{
+    std::ostringstream text;
+    text << " for " << region << " BB:" << b.block.getId() << " from version " << b.fromVersion << " to "
+         << b.toVersion;
+    return text.str();
+}
+
+} // namespace
+
+// The state of one install call: observers, key material, open summaries and overall progress.
+class Installer::Installation
+{
+public:
+    Installation(Installer& installer, const UpdatePlan& plan)
+        : mInstaller(installer), mObserver(installer.mConfig), mKeyProvider(installer.mConfig),
+          mProgressAdapter(mObserver), mKeys(mKeyProvider, installer.mProductDatabase.getEncryptionKeyIds()),
+          mProgress(mProgressAdapter, static_cast<uint64_t>(planWeight(plan)))
+    {}
+
+    void run(const UpdatePlan& sortedPlan)
+    {
+        for (std::size_t begin = 0; begin < sortedPlan.size();) {
+            const std::size_t end = InstallOrder::runEnd(sortedPlan, begin);
+            installRun(UpdatePlan(sortedPlan.begin() + static_cast<long>(begin),
+                                  sortedPlan.begin() + static_cast<long>(end)));
+            begin = end;
+        }
+        mObserver.onUpdateProgress(100);
+    }
+
+private:
+    void installRun(const UpdatePlan& run);
+    std::vector<TransactionDefinition> transactionsOf(const UpdatePlan& run, int64_t& weight);
+    SummaryDatabase& summary(int fromVersion, int toVersion);
+    void markDirty(const UpdateRegion& region, int fromVersion, int targetVersion);
+    void verifyRegion(const UpdateRegion& region, int targetVersion);
+
+    Installer& mInstaller;
+    APIAdapter::UpdateObserver mObserver;
+    APIAdapter::KeyProvider mKeyProvider;
+    ProgressObserverAdapter mProgressAdapter;
+    EncryptionKeys mKeys;
+    ProgressTracker mProgress;
+    std::map<std::string, std::unique_ptr<SummaryDatabase>> mSummaries;
+};
+
+SummaryDatabase& Installer::Installation::summary(int fromVersion, int toVersion)
+{
+    const std::string path =
+        mInstaller.mLayout.summaryPath(SummaryRequest(mInstaller.mProduct, fromVersion, toVersion));
+    auto& open = mSummaries[path];
+    if (!open)
+        open = std::make_unique<SummaryDatabase>(path);
+    return *open;
+}
+
+std::vector<TransactionDefinition> Installer::Installation::transactionsOf(const UpdatePlan& run,
+                                                                           int64_t& weight)
+{
+    std::vector<TransactionDefinition> transactions;
+    weight = 0;
+    for (const UpdateStep& step : run) {
+        weight += stepWeight(step);
+        summary(step.fromVersion, step.toVersion)
+            .getTransactions(run.front().updateRegionId, step.buildingBlockId, transactions);
+    }
+    return transactions;
+}
+
+void Installer::Installation::markDirty(const UpdateRegion& region, int fromVersion, int targetVersion)
+{
+    const Product& product = mInstaller.mProduct;
+    const int productVersion = std::min(targetVersion, mInstaller.mRoot.getProductVersion(product).versionId);
+    mInstaller.mRoot.setProductVersion(product, productVersion, true);
+    Log::debug() << "Setting " << product << " to version " << productVersion << " (dirty)";
+    const int regionVersion = std::min(targetVersion, fromVersion);
+    mInstaller.mProductDatabase.setUpdateRegionVersion(region.getId(), regionVersion, true);
+    Log::debug() << "Setting " << region << " to version " << regionVersion << " (dirty)";
+}
+
+void Installer::Installation::verifyRegion(const UpdateRegion& region, int targetVersion)
+{
+    const VersionState state = mInstaller.mProductDatabase.getUpdateRegionVersion(region.getId());
+    if (state.versionId == targetVersion && !state.dirty)
+        return;
+    Log::warning() << "Detected version mismatch for the update region " << region << ". "
+                   << "Expected " << targetVersion << " but have " << state.versionId
+                   << (state.dirty ? " (dirty)" : "");
+    mInstaller.mProductDatabase.setUpdateRegionVersion(region.getId(), state.versionId, false);
+    Log::debug() << "Setting " << region << " to version " << state.versionId;
+}
+
+void Installer::Installation::installRun(const UpdatePlan& run)
+{
+    if (run.back().buildingBlockId != kMetadataBlock)
+        throw Exception::SanityError("Update block does not end with metadata update");
+
+    const ClientConfig& config = mInstaller.mConfig;
+    const int regionId = run.front().updateRegionId;
+    const UpdateRegion region(mInstaller.mProduct, regionId);
+    const int target = run.back().toVersion;
+    const int from = mInstaller.mProductDatabase.getMaxBlockVersion(regionId);
+    int64_t weight = 0;
+    const std::vector<TransactionDefinition> transactions = transactionsOf(run, weight);
+    if (transactions.empty())
+        return;
+
+    Log::info() << "Started updating " << region << " from version " << from << " to " << target;
+    if (regionId != kProductLevel)
+        mObserver.onUpdateRegionStarted(region, from, target);
+
+    UpdateOperationList operations(mInstaller.mLayout, mInstaller.mProduct, config.isMovePartialUpdates());
+    operations.deferDestinations(
+        {mInstaller.mLayout.rootDatabasePath(), mInstaller.mProductDatabase.database().getPath()});
+    std::vector<RunBlock> blocks;
+    for (std::size_t i = 0; i < transactions.size();) {
+        std::size_t j = i;
+        for (; j < transactions.size() && transactions[j].buildingBlockId == transactions[i].buildingBlockId;
+             ++j)
+            operations.append(transactions[j], mKeys);
+        blocks.push_back({BuildingBlock(region, transactions[i].buildingBlockId), transactions[i].fromVersion,
+                          transactions[j - 1].toVersion});
+        i = j;
+    }
+
+    const uint64_t half = static_cast<uint64_t>(weight) / 2;
+    {
+        ChildProgressObserver child(mProgress, mProgress.done(), half);
+        operations.execute(child);
+    }
+    for (const RunBlock& b : blocks) {
+        Log::info() << "Updates executed" << blockText(region, b);
+        if (b.block.getId() != kMetadataBlock)
+            mObserver.onBuildingBlockStarted(b.block, b.fromVersion, b.toVersion);
+    }
+    markDirty(region, from, target);
+    {
+        ChildProgressObserver child(mProgress, mProgress.done(), half);
+        operations.commit(child);
+    }
+    if (config.isDeleteAfterInstall())
+        operations.cleanup();
+    if (regionId != kProductLevel)
+        verifyRegion(region, target);
+    for (const RunBlock& b : blocks) {
+        Log::info() << "Updates finalized" << blockText(region, b);
+        if (b.block.getId() != kMetadataBlock)
+            mObserver.onBuildingBlockFinished(b.block, b.fromVersion, b.toVersion);
+    }
+    Log::info() << "Finished updating " << region << " from version " << from << " to " << target;
+    if (regionId != kProductLevel)
+        mObserver.onUpdateRegionFinished(region, from, target);
+}
+
+Installer::Installer(const ClientConfig& config, const Product& product)
+    : mConfig(config), mLayout(config), mProduct(product), mRoot(mLayout.rootDatabasePath(), false),
+      mProductDatabase(product, mLayout.databasePath(mRoot.getProductUri(product)), false)
+{}
+
+void Installer::install(const UpdatePlan& plan, bool wholeProduct)
+{
+    if (!plan.empty()) {
+        UpdatePlan sorted = plan;
+        InstallOrder::sort(sorted);
+        if (Log::getLevel() == Log::LevelDebug)
+            logPlan(sorted);
+        Installation(*this, sorted).run(sorted);
+    }
+    if (wholeProduct)
+        mRoot.setProductVersion(mProduct, mProductDatabase.getMaxBlockVersion(), false);
+}
+
+} // namespace Veltor::Nds::Update

@@ -1,0 +1,25 @@
+#include "UpdateRetriever.h"
+
+#include "APIAdapter.h"
+#include "ProgressObserverAdapter.h"
+#include "UpdateRetrieverImpl.h"
+
+namespace Veltor::Nds::Update {
+
+void UpdateRetriever::fetchCatalog(const Product& product) const
+{
+    const UpdateRetrieverImpl retriever(mConfig);
+    APIAdapter::FetchObserver observer(mConfig);
+    ProgressObserverAdapter progress(observer);
+    retriever.fetchCatalog(product, progress);
+}
+
+void UpdateRetriever::fetchUpdate(const Product& product, const UpdatePlan& plan) const
+{
+    const UpdateRetrieverImpl retriever(mConfig);
+    APIAdapter::FetchObserver observer(mConfig);
+    ProgressObserverAdapter progress(observer);
+    retriever.walk(product, plan, progress, false);
+}
+
+} // namespace Veltor::Nds::Update

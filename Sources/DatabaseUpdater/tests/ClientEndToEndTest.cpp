@@ -1,0 +1,188 @@
+#include <Veltor/Nds/Update/Client.h>
+#include <Veltor/Nds/Update/Exception.h>
+
+#include "Files.h"
+#include "NdsFixture.h"
+#include "SqlFixture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace Veltor::Nds::Update;
+using TestSupport::MirrorTransaction;
+using TestSupport::NdsFixture;
+
+namespace {
+
+std::string sha3(const std::string& path)
+{
+    return TestSupport::sqliteCli(path, ".sha3sum");
+}
+
+std::string cli(const std::string& path, const std::string& sql)
+{
+    return TestSupport::sqliteCli(path, sql);
+}
+
+std::vector<std::string> names(const std::list<VersionInfo>& versions)
+{
+    std::vector<std::string> result;
+    for (const auto& v : versions)
+        result.push_back(std::to_string(v.getId()) + " " + v.getName());
+    return result;
+}
+
+// Folds the product-level 1 -> 2 update into region 1's metadata block, so that installing region 1
+// to version 2 is a single run: block 1 executes first, the product database with the metadata last.
+bool foldProductLevelIntoRegionOne(MirrorTransaction& t)
+{
+    if (t.regionId == -1 && t.fromVersion == 1) {
+        t.regionId = 1;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The whole road through the facade: list, fetch the catalog, choose, size, fetch, install a
+// region, install the product, delete, trim.
+TEST(ClientEndToEnd, UpdatesAStickFromVersionOneToThree)
+{
+    NdsFixture fixture;
+    const Client client(fixture.config());
+    const Product product = NdsFixture::product();
+
+    std::list<ProductInfo> products;
+    client.getInstalledProducts(products);
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products.front().getProduct(), product);
+    EXPECT_EQ(products.front().getProduct().getInternalName(), "EUROPE");
+    EXPECT_EQ(products.front().getVersion(), 1);
+    EXPECT_FALSE(products.front().isDirty());
+
+    std::list<UpdateRegionInfo> regions;
+    client.getInstalledUpdateRegions(product, regions);
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions.front().getUpdateRegion().getRegionName(), "Bavaria");
+    EXPECT_EQ(regions.back().getVersion().getName(), "2016.Q1");
+
+    client.fetchCatalog(product);
+    std::list<VersionInfo> versions;
+    client.getAvailableVersions(product, versions);
+    EXPECT_EQ(names(versions), (std::vector<std::string>{"2 2016.Q2", "3 2016.Q3"}));
+
+    UpdateInfo info;
+    client.getUpdateInfo(product, 3, info);
+    EXPECT_FALSE(info.isFetched());
+    EXPECT_EQ(info.getFetchedDataSize(), 0u);
+    EXPECT_TRUE(info.isPartial());
+    EXPECT_GT(info.getNumOperations(), 0u);
+
+    // One region first: its row moves on, the product stays dirty until the whole product is done.
+    const std::string blockBefore = fixture.deviceDir() + "/../block-before.NDS";
+    TestSupport::writeFile(blockBefore, TestSupport::readFile(fixture.blockDatabasePath(1)));
+    client.fetchUpdate(NdsFixture::region(1), 2);
+    client.installUpdate(NdsFixture::region(1), 2);
+    EXPECT_EQ(cli(fixture.productDatabasePath(),
+                  "SELECT updateRegionId, versionId, isDirty FROM updateRegionTable ORDER BY 1"),
+              "1|2|0\n2|1|0\n");
+    EXPECT_EQ(cli(fixture.rootDatabasePath(), "SELECT versionId, isDirty FROM productDbTable"), "1|1\n");
+
+    // The block database equals the same SQL applied by the sqlite3 tool.
+    const std::string sql = fixture.fetchedPath(NdsFixture::resourceRelativePath(1, "R1_BB1.SQL"));
+    ASSERT_EQ(TestSupport::run("(echo 'BEGIN;'; cat " + TestSupport::shellQuote(sql) +
+                               "; echo 'COMMIT;') | sqlite3 " + TestSupport::shellQuote(blockBefore)),
+              0);
+    EXPECT_EQ(sha3(fixture.blockDatabasePath(1)), sha3(blockBefore));
+
+    client.fetchUpdate(product, 3);
+    client.getUpdateInfo(product, 3, info);
+    EXPECT_TRUE(info.isFetched());
+    EXPECT_EQ(info.getFetchedDataSize(), info.getDataSize());
+    client.installUpdate(product, 3);
+    EXPECT_EQ(cli(fixture.rootDatabasePath(), "SELECT versionId, isDirty FROM productDbTable"), "3|0\n");
+    EXPECT_EQ(cli(fixture.productDatabasePath(), "SELECT DISTINCT versionId, isDirty FROM updateRegionTable"),
+              "3|0\n");
+    EXPECT_EQ(cli(fixture.blockDatabasePath(2), "SELECT name FROM roadTable WHERE id = 3"), "Bypass\n");
+    EXPECT_FALSE(TestSupport::exists(fixture.deviceDir() + "/PRODUCT/R2/OBSOLETE.NDS"));
+
+    // Withdraw the fetched files of 2 -> 3, then trim: the catalog no longer offers that step.
+    client.deleteUpdate(product, 2, 3);
+    const std::string summary = fixture.fetchedPath(NdsFixture::summaryRelativePath(2, 3));
+    EXPECT_TRUE(TestSupport::exists(summary));
+    EXPECT_FALSE(TestSupport::exists(fixture.fetchedPath(NdsFixture::resourceRelativePath(2, "R1_BB1.NDS"))));
+    client.trimCatalog(product);
+    const std::string catalog = fixture.fetchedPath(NdsFixture::catalogRelativePath());
+    EXPECT_EQ(cli(catalog, "SELECT DISTINCT isAvailable FROM statistics WHERE fromVersionId = 2"), "0\n");
+    EXPECT_EQ(cli(catalog, "SELECT DISTINCT isAvailable FROM statistics WHERE fromVersionId = 1"), "1\n");
+}
+
+TEST(ClientEndToEnd, FailureWhileExecutingChangesNothing)
+{
+    NdsFixture fixture([](MirrorTransaction& t) {
+        foldProductLevelIntoRegionOne(t);
+        if (t.sourceUri == "R1_BB1.SQL" && t.fromVersion == 1)
+            t.content += "INSERT INTO noSuchTable VALUES (1);\n";
+    });
+    const Client client(fixture.config());
+    const std::string block = sha3(fixture.blockDatabasePath(1));
+    const std::string productDb = sha3(fixture.productDatabasePath());
+    const std::string root = sha3(fixture.rootDatabasePath());
+    client.fetchCatalog(NdsFixture::product());
+    client.fetchUpdate(NdsFixture::region(1), 2);
+
+    EXPECT_THROW(client.installUpdate(NdsFixture::region(1), 2), Exception::DatabaseError);
+    EXPECT_EQ(sha3(fixture.blockDatabasePath(1)), block);
+    EXPECT_EQ(sha3(fixture.productDatabasePath()), productDb);
+    EXPECT_EQ(sha3(fixture.rootDatabasePath()), root);
+}
+
+TEST(ClientEndToEnd, FailureWhileCommittingLeavesTheMarks)
+{
+    NdsFixture fixture([](MirrorTransaction& t) {
+        foldProductLevelIntoRegionOne(t);
+        if (t.sourceUri == "R1_META.SQL" && t.fromVersion == 1)
+            t.content += "INSERT INTO noSuchTable VALUES (1);\n";
+    });
+    const Client client(fixture.config());
+    const std::string block = sha3(fixture.blockDatabasePath(1));
+    client.fetchCatalog(NdsFixture::product());
+    client.fetchUpdate(NdsFixture::region(1), 2);
+
+    EXPECT_THROW(client.installUpdate(NdsFixture::region(1), 2), Exception::DatabaseError);
+    EXPECT_EQ(sha3(fixture.blockDatabasePath(1)), block);
+    EXPECT_EQ(cli(fixture.productDatabasePath(), "SELECT count(*) FROM versionTable WHERE versionId = 2"),
+              "0\n");
+    EXPECT_EQ(cli(fixture.productDatabasePath(),
+                  "SELECT updateRegionId, versionId, isDirty FROM updateRegionTable ORDER BY 1"),
+              "1|1|1\n2|1|0\n");
+    EXPECT_EQ(cli(fixture.rootDatabasePath(), "SELECT versionId, isDirty FROM productDbTable"), "1|1\n");
+
+    // A dirty region can still be planned: the marks name the version its blocks really have.
+    std::list<ProductInfo> products;
+    client.getInstalledProducts(products);
+    EXPECT_TRUE(products.front().isDirty());
+}
+
+// The metadata block's last transaction replaces a whole file, so the product database's update is
+// not the last operation of its run; the installer's own marks on that database must not wait for it.
+TEST(ClientEndToEnd, RunEndingWithAPartialUpdateInstalls)
+{
+    MirrorTransaction notes;
+    notes.fromVersion = 2;
+    notes.toVersion = 3;
+    notes.regionId = 2;
+    notes.blockId = -1;
+    notes.sourceUri = "R2_NOTES.TXT";
+    notes.content = "release notes";
+    notes.destinationUri = "PRODUCT/R2/NOTES.TXT";
+    notes.transactionType = 0;
+    NdsFixture fixture(nullptr, {notes});
+    const Client client(fixture.config());
+    client.fetchCatalog(NdsFixture::product());
+    client.fetchUpdate(NdsFixture::product(), 3);
+    client.installUpdate(NdsFixture::product(), 3);
+    EXPECT_EQ(TestSupport::readFile(fixture.deviceDir() + "/PRODUCT/R2/NOTES.TXT"), "release notes");
+    EXPECT_EQ(cli(fixture.rootDatabasePath(), "SELECT versionId, isDirty FROM productDbTable"), "3|0\n");
+}
