@@ -13,44 +13,23 @@
 #include "SqlFixture.h"
 #include "TempDir.h"
 
-#include <algorithm>
-#include <chrono>
+#include "BenchTiming.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 using namespace Veltor::Nds::Update;
+using BenchTiming::bestSeconds;
+using BenchTiming::check;
 using TestSupport::shellQuote;
 
 namespace {
-
-void check(bool ok, const std::string& what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "failed: %s\n", what.c_str());
-        std::exit(1);
-    }
-}
-
-// Best time of the runs; prepare() runs before each one, untimed.
-double bestSeconds(int runs, const std::function<void()>& prepare, const std::function<void()>& body)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 class Random
 {
@@ -89,7 +68,7 @@ void writeUpdate(const std::string& path, uint64_t rows, uint64_t statements)
             out << "DELETE FROM T WHERE id = " << id << ";\n";
         }
     }
-    check(static_cast<bool>(out), "writing " + path);
+    check(static_cast<bool>(out), "writing the update file");
 }
 
 std::string sha3(const std::string& database)
@@ -135,25 +114,24 @@ int main(int argc, char** argv)
         ::sync();
     };
     // Times both sides on fresh copies of the base and checks that they end equal.
-    const auto compare = [&](const std::string& name,
-                             const std::function<std::unique_ptr<DatabaseUpdate::Part>()>& part,
+    const auto compare = [&](const std::function<std::unique_ptr<DatabaseUpdate::Part>()>& part,
                              const std::string& text) {
         const std::string command =
             "(echo 'BEGIN;'; " + text + "; echo 'COMMIT;') | sqlite3 " + shellQuote(theirs);
         const double oursSeconds = bestSeconds(
             runs, [&] { fresh(ours); }, [&] { apply(part()); });
         const double theirsSeconds = bestSeconds(
-            runs, [&] { fresh(theirs); }, [&] { check(TestSupport::run(command) == 0, command); });
-        check(sha3(ours) == sha3(theirs), name + " results differ");
-        check(sha3(ours) != sha3(base), name + " update changed nothing");
+            runs, [&] { fresh(theirs); }, [&] { check(TestSupport::run(command) == 0, "sqlite3"); });
+        check(sha3(ours) == sha3(theirs), "equal results");
+        check(sha3(ours) != sha3(base), "a change to the database");
         return std::make_pair(oursSeconds, theirsSeconds);
     };
-    const auto [oursPlain, theirsPlain] = compare(
-        "plain", [&] { return std::make_unique<IncrementalUpdateSql>(plain, statements); },
-        "cat " + shellQuote(plain));
-    const auto [oursPacked, theirsPacked] = compare(
-        "xz", [&] { return std::make_unique<IncrementalUpdateSxz>(packed, statements); },
-        "xz -dc " + shellQuote(packed));
+    const auto [oursPlain, theirsPlain] =
+        compare([&] { return std::make_unique<IncrementalUpdateSql>(plain, statements); },
+                "cat " + shellQuote(plain));
+    const auto [oursPacked, theirsPacked] =
+        compare([&] { return std::make_unique<IncrementalUpdateSxz>(packed, statements); },
+                "xz -dc " + shellQuote(packed));
 
     std::printf("%llu rows with an index, %llu statements (%.1f MiB SQL, %.1f MiB xz), best of %d runs\n",
                 static_cast<unsigned long long>(rows), static_cast<unsigned long long>(statements),
