@@ -23,6 +23,17 @@ inline double bestSeconds(int runs, const std::function<void()>& body)
     return best;
 }
 
+// The same with prepare() run untimed before every run (for instance a fresh copy of the input).
+inline double bestSeconds(int runs, const std::function<void()>& prepare, const std::function<void()>& body)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        best = std::min(best, bestSeconds(1, body));
+    }
+    return best;
+}
+
 // Ends the benchmark when a run did not do what it measures.
 inline void check(bool ok, const char* what)
 {

@@ -11,6 +11,7 @@
 
 #include "Files.h"
 #include "NupFixture.h"
+#include "RecordingProgress.h"
 #include "SqlFixture.h"
 #include "TempDir.h"
 
@@ -23,13 +24,6 @@ using namespace Veltor::Nds::Update;
 using namespace TestSupport;
 
 namespace {
-
-class RecordingObserver : public ProgressObserver
-{
-public:
-    void onProgress(uint64_t percent) override { reports.push_back(percent); }
-    std::vector<uint64_t> reports;
-};
 
 // A map database with one table, and ways to apply parts to it.
 class IncrementalUpdateTest : public ::testing::Test
@@ -45,14 +39,14 @@ protected:
     std::string rows() const { return sqliteCli(mTarget, "SELECT * FROM T ORDER BY a"); }
 
     // Runs the part on its own connection inside a transaction; commits when it succeeds.
-    std::vector<uint64_t> applyCommitted(DatabaseUpdate::Part& part)
+    std::vector<int> applyCommitted(DatabaseUpdate::Part& part)
     {
-        RecordingObserver observer;
+        RecordingProgress observer;
         Database target(mTarget, false);
         target.execute("BEGIN");
         part.apply(target, observer);
         target.execute("COMMIT");
-        return observer.reports;
+        return observer.reports();
     }
 
     // Applies the part through a database update that is destroyed without commit on failure.
@@ -125,7 +119,7 @@ TEST_F(IncrementalUpdateTest, NupPackageChangesTheTargetAndReportsEachOperation)
                    " (0, 3, 1, 3, NULL, NULL, 2);");
     IncrementalUpdateNup part(package, 3);
 
-    EXPECT_EQ(applyCommitted(part), (std::vector<uint64_t>{33, 66, 100}));
+    EXPECT_EQ(applyCommitted(part), (std::vector<int>{33, 66, 100}));
     EXPECT_EQ(sqliteCli(mTarget, "SELECT a, b, hex(c) FROM T ORDER BY a"), "1|uno|\n3|it's|CAFE\n");
 }
 
@@ -194,7 +188,7 @@ TEST_F(IncrementalUpdateTest, SqlFileReportsLinesAgainstItsNumberOfOperations)
     const struct
     {
         uint64_t numOperations;
-        std::vector<uint64_t> reports;
+        std::vector<int> reports;
     } cases[] = {{3, {33, 66, 100}}, {2, {50, 100, 100}}, {0, {0, 0, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.numOperations);
@@ -283,7 +277,7 @@ TEST_F(IncrementalUpdateTest, SxzFileAppliesLikeItsPlainText)
 
     EXPECT_EQ(rows(), expected);
     ASSERT_EQ(reports.size(), statements);
-    EXPECT_EQ(reports.back(), 100u);
+    EXPECT_EQ(reports.back(), 100);
 }
 
 TEST_F(IncrementalUpdateTest, DamagedSxzFileFailsAndLeavesNothingApplied)

@@ -6,6 +6,7 @@
 
 #include "Files.h"
 #include "RecordingPrinter.h"
+#include "RecordingProgress.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,6 @@ using namespace Veltor::Nds::Update;
 using namespace TestSupport;
 
 namespace {
-
-class RecordingObserver : public ProgressObserver
-{
-public:
-    void onProgress(uint64_t percent) override { reports.push_back(percent); }
-    std::vector<uint64_t> reports;
-};
 
 // A fetched update file and the map file it replaces.
 class PartialUpdateTest : public ::testing::Test
@@ -47,9 +41,9 @@ TEST_F(PartialUpdateTest, CopyReplacesTheDestinationOnlyAtCommit)
     const std::string content(20000, 'x');
     writeFile(mSource, content);
     PartialUpdateCopy copy(mDestination, mSource);
-    RecordingObserver observer;
+    RecordingProgress observer;
     copy.execute(observer);
-    EXPECT_EQ(observer.reports, (std::vector<uint64_t>{40, 81, 100}));
+    EXPECT_EQ(observer.reports(), (std::vector<int>{40, 81, 100}));
     EXPECT_EQ(readFile(mDestination), "old content");
     EXPECT_EQ(readFile(mTemporary), content);
 
@@ -104,9 +98,9 @@ TEST_F(PartialUpdateTest, UncommittedMoveGivesTheFetchedFileBack)
 {
     {
         PartialUpdateMove move(mDestination, mSource);
-        RecordingObserver observer;
+        RecordingProgress observer;
         move.execute(observer);
-        EXPECT_EQ(observer.reports, std::vector<uint64_t>{100});
+        EXPECT_EQ(observer.reports(), std::vector<int>{100});
         EXPECT_FALSE(exists(mSource));
         EXPECT_EQ(readFile(mTemporary), "new content");
     }
@@ -148,9 +142,9 @@ TEST_F(PartialUpdateTest, DeleteRemovesTheDestinationAtCommit)
 {
     {
         PartialUpdateDelete deletion(mDestination);
-        RecordingObserver observer;
+        RecordingProgress observer;
         deletion.execute(observer);
-        EXPECT_TRUE(observer.reports.empty());
+        EXPECT_TRUE(observer.reports().empty());
     }
     EXPECT_TRUE(exists(mDestination));
     PartialUpdateDelete deletion(mDestination);

@@ -10,6 +10,7 @@
 
 #include "FakeKeyProvider.h"
 #include "Files.h"
+#include "RecordingProgress.h"
 #include "RecordingVfs.h"
 #include "SqlFixture.h"
 #include "TempDir.h"
@@ -22,13 +23,6 @@ using namespace Veltor::Nds::Update;
 using namespace TestSupport;
 
 namespace {
-
-class RecordingObserver : public ProgressObserver
-{
-public:
-    void onProgress(uint64_t percent) override { reports.push_back(percent); }
-    std::vector<uint64_t> reports;
-};
 
 // Transactions of product (1, 2, 3), version 5 to 6, region 7, block 3.
 class UpdateOperationListTest : public ::testing::Test
@@ -229,17 +223,17 @@ TEST_F(FourDatabasesTest, LastDatabaseRunsInTheCommitPhase)
     UpdateOperationList list(mLayout, mProduct, false);
     appendAll(list);
 
-    RecordingObserver executing;
+    RecordingProgress executing;
     list.execute(executing);
     EXPECT_TRUE(wasOpened(3));
     EXPECT_FALSE(wasOpened(4));
-    EXPECT_EQ(executing.reports.back(), 100u);
+    EXPECT_EQ(executing.last(), 100);
 
-    RecordingObserver committing;
+    RecordingProgress committing;
     list.commit(committing);
     EXPECT_TRUE(wasOpened(4));
     // Total: four weights of 2 plus the last one's again; its execution fills the first 2 of 10.
-    EXPECT_EQ(committing.reports, (std::vector<uint64_t>{10, 20, 40, 60, 80, 100}));
+    EXPECT_EQ(committing.reports(), (std::vector<int>{10, 20, 40, 60, 80, 100}));
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(sqliteCli(database(i), "SELECT * FROM T"), "2|changed\n");
 
