@@ -9,7 +9,10 @@ namespace {
 constexpr int kProductLevel = -1;
 constexpr int kMetadataBlock = -1;
 
-bool isForward(const UpdateStep& step) { return step.fromVersion < step.toVersion; }
+bool isForward(const UpdateStep& step)
+{
+    return step.fromVersion < step.toVersion;
+}
 
 // 1: a goes first, -1: b goes first, 0: undecided (the block ids decide).
 int compareForward(const UpdateStep& a, const UpdateStep& b)
@@ -62,7 +65,10 @@ bool goesBefore(const UpdateStep& a, const UpdateStep& b)
     return a.buildingBlockId > b.buildingBlockId;
 }
 
-void sort(UpdatePlan& plan) { std::stable_sort(plan.begin(), plan.end(), goesBefore); }
+void sort(UpdatePlan& plan)
+{
+    std::stable_sort(plan.begin(), plan.end(), goesBefore);
+}
 
 std::size_t runEnd(const UpdatePlan& plan, std::size_t begin)
 {

@@ -125,7 +125,8 @@ bool SignatureValidator::validate(const std::string& path, const Signature& sign
         bool valid = false;
         if (!signature.text.empty()) {
             const CryptoPP::PK_Verifier& verifier = mKey->verifier(signature.type);
-            std::unique_ptr<CryptoPP::PK_MessageAccumulator> accumulator(verifier.NewVerificationAccumulator());
+            std::unique_ptr<CryptoPP::PK_MessageAccumulator> accumulator(
+                verifier.NewVerificationAccumulator());
 
             // Exactly the key's signature length: longer decodings are cut, shorter ones padded with
             // zeros, which cannot verify.

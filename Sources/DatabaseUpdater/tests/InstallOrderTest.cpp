@@ -31,7 +31,8 @@ std::vector<std::vector<UpdateStep>> cut(const UpdatePlan& plan)
 
 TEST(InstallOrder, OneRegionTwoStepsGivesTwoRunsClosedByMetadata)
 {
-    UpdatePlan plan = {step(1, -1, 5, 6), step(1, 1, 4, 5), step(1, -1, 4, 5), step(1, 2, 4, 5), step(1, 1, 5, 6)};
+    UpdatePlan plan = {step(1, -1, 5, 6), step(1, 1, 4, 5), step(1, -1, 4, 5), step(1, 2, 4, 5),
+                       step(1, 1, 5, 6)};
     InstallOrder::sort(plan);
     const UpdatePlan expected = {step(1, 2, 4, 5), step(1, 1, 4, 5), step(1, -1, 4, 5), step(1, 1, 5, 6),
                                  step(1, -1, 5, 6)};
@@ -81,9 +82,12 @@ TEST(InstallOrder, RunRules)
         {"full installations form one run", {step(1, 2, 0, 6), step(1, 1, 0, 5), step(1, -1, 0, 6)}, {3}},
         {"metadata-only steps chain", {step(1, -1, 4, 5), step(1, -1, 5, 6)}, {2}},
         {"regions never share a run", {step(1, -1, 4, 5), step(2, -1, 4, 5)}, {1, 1}},
-        {"steps back of one origin", {step(1, 2, 6, 5), step(1, 1, 6, 5), step(1, -1, 6, 5), step(1, 1, 5, 4)},
+        {"steps back of one origin",
+         {step(1, 2, 6, 5), step(1, 1, 6, 5), step(1, -1, 6, 5), step(1, 1, 5, 4)},
          {3, 1}},
-        {"a run without metadata ends at the next version step", {step(1, 3, 4, 5), step(1, 1, 5, 6)}, {1, 1}},
+        {"a run without metadata ends at the next version step",
+         {step(1, 3, 4, 5), step(1, 1, 5, 6)},
+         {1, 1}},
     };
     for (const auto& c : cases) {
         std::vector<std::size_t> sizes;

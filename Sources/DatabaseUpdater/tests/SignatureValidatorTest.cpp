@@ -23,7 +23,8 @@ namespace {
 std::string encodeBase64(const std::string& bytes)
 {
     std::string text;
-    CryptoPP::StringSource source(bytes, true, new CryptoPP::Base64Encoder(new CryptoPP::StringSink(text), false));
+    CryptoPP::StringSource source(bytes, true,
+                                  new CryptoPP::Base64Encoder(new CryptoPP::StringSink(text), false));
     return text;
 }
 
@@ -81,7 +82,8 @@ TEST_F(SignatureValidatorTest, ValidatesOpensslSignaturesOfAllThreeTypes)
     for (int type = 0; type <= 2; ++type) {
         EXPECT_TRUE(validator.validate(path, Signature{type, keys.sign(path, type)})) << "type " << type;
         RecordingObserver observer;
-        EXPECT_TRUE(validator.validate(path, Signature{type, keys.sign(path, type)}, observer)) << "type " << type;
+        EXPECT_TRUE(validator.validate(path, Signature{type, keys.sign(path, type)}, observer))
+            << "type " << type;
         EXPECT_EQ(observer.reports, std::vector<uint64_t>{100});
     }
 }
