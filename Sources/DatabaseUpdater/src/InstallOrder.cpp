@@ -1,23 +1,20 @@
 #include "InstallOrder.h"
 
+#include <Veltor/Nds/Update/BuildingBlock.h>
+
 #include <algorithm>
 
 namespace Veltor::Nds::Update::InstallOrder {
 
 namespace {
 
-constexpr int kProductLevel = -1;
-constexpr int kMetadataBlock = -1;
-
-bool isForward(const UpdateStep& step)
-{
-    return step.fromVersion < step.toVersion;
-}
+constexpr int kProductLevel = UpdateRegion::NoRegion;
+constexpr int kMetadataBlock = BuildingBlock::Metadata;
 
 // 1: a goes first, -1: b goes first, 0: undecided (the block ids decide).
 int compareForward(const UpdateStep& a, const UpdateStep& b)
 {
-    if (!isForward(b))
+    if (!b.isForward())
         return 1;
     const bool aFull = a.fromVersion == 0, bFull = b.fromVersion == 0;
     if (aFull != bFull)
@@ -29,7 +26,7 @@ int compareForward(const UpdateStep& a, const UpdateStep& b)
 
 int compareBackward(const UpdateStep& a, const UpdateStep& b)
 {
-    if (isForward(b))
+    if (b.isForward())
         return -1;
     const bool aRemoval = a.toVersion == 0, bRemoval = b.toVersion == 0;
     if (aRemoval != bRemoval)
@@ -43,7 +40,7 @@ bool sameVersionStep(const UpdateStep& reference, const UpdateStep& next)
 {
     if (reference.fromVersion == 0)
         return next.fromVersion == 0;
-    if (isForward(reference))
+    if (reference.isForward())
         return next.toVersion == reference.toVersion;
     return reference.toVersion == 0 || next.fromVersion == reference.fromVersion;
 }
@@ -54,12 +51,12 @@ bool goesBefore(const UpdateStep& a, const UpdateStep& b)
 {
     if (a.updateRegionId != b.updateRegionId) {
         if (a.updateRegionId == kProductLevel)
-            return isForward(a);
+            return a.isForward();
         if (b.updateRegionId == kProductLevel)
-            return !isForward(b);
+            return !b.isForward();
         return a.updateRegionId < b.updateRegionId;
     }
-    const int decided = isForward(a) ? compareForward(a, b) : compareBackward(a, b);
+    const int decided = a.isForward() ? compareForward(a, b) : compareBackward(a, b);
     if (decided != 0)
         return decided > 0;
     return a.buildingBlockId > b.buildingBlockId;

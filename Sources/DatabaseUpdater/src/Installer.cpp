@@ -21,8 +21,8 @@ namespace Veltor::Nds::Update {
 
 namespace {
 
-constexpr int kProductLevel = -1;
-constexpr int kMetadataBlock = -1;
+constexpr int kProductLevel = UpdateRegion::NoRegion;
+constexpr int kMetadataBlock = BuildingBlock::Metadata;
 constexpr int64_t kMiB = 1048576;
 
 int64_t stepWeight(const UpdateStep& step)

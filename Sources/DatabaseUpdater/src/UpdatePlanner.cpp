@@ -47,10 +47,6 @@ private:
 
 namespace {
 
-bool isForward(const UpdateStep& step)
-{
-    return step.fromVersion < step.toVersion;
-}
 int lengthOf(const UpdateStep& step)
 {
     return step.toVersion - step.fromVersion;
@@ -69,8 +65,8 @@ bool blockOrder(const UpdateStep& a, const UpdateStep& b, WithinGroup withinGrou
         return a.updateRegionId < b.updateRegionId;
     if (a.buildingBlockId != b.buildingBlockId)
         return a.buildingBlockId < b.buildingBlockId;
-    if (isForward(a) != isForward(b))
-        return isForward(a);
+    if (a.isForward() != b.isForward())
+        return a.isForward();
     return withinGroup(a, b);
 }
 
@@ -78,7 +74,7 @@ bool blockOrder(const UpdateStep& a, const UpdateStep& b, WithinGroup withinGrou
 bool selectionOrder(const UpdateStep& a, const UpdateStep& b)
 {
     return blockOrder(a, b, [](const UpdateStep& x, const UpdateStep& y) {
-        return isForward(x) ? lengthOf(x) > lengthOf(y) : lengthOf(x) < lengthOf(y);
+        return x.isForward() ? lengthOf(x) > lengthOf(y) : lengthOf(x) < lengthOf(y);
     });
 }
 
@@ -86,16 +82,16 @@ bool selectionOrder(const UpdateStep& a, const UpdateStep& b)
 bool chainOrder(const UpdateStep& a, const UpdateStep& b)
 {
     return blockOrder(a, b, [](const UpdateStep& x, const UpdateStep& y) {
-        return isForward(x) ? x.toVersion < y.toVersion : x.toVersion > y.toVersion;
+        return x.isForward() ? x.toVersion < y.toVersion : x.toVersion > y.toVersion;
     });
 }
 
 // Whether a later step s of q's block is superseded by q.
 bool coveredBy(const UpdateStep& q, const UpdateStep& s)
 {
-    if (isForward(q) && s.toVersion < s.fromVersion)
+    if (q.isForward() && s.toVersion < s.fromVersion)
         return true;
-    if (isForward(s))
+    if (s.isForward())
         return s.fromVersion < q.toVersion && q.fromVersion < s.toVersion;
     return s.fromVersion > q.toVersion && s.toVersion < q.fromVersion;
 }

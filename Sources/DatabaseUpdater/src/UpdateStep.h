@@ -19,6 +19,9 @@ struct UpdateStep
     int partial = 0;
     int available = 1;
 
+    // A step to a higher version; steps back, removals and steps of zero length are not.
+    bool isForward() const { return fromVersion < toVersion; }
+
     bool operator==(const UpdateStep& other) const
     {
         return fromVersion == other.fromVersion && toVersion == other.toVersion &&
