@@ -11,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   openssl coreutils
+  qtbase5-dev qttools5-dev-tools xvfb xauth
+  libcurl4-openssl-dev curl
+  python3
 )
 
 missing=()
