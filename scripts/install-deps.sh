@@ -14,6 +14,7 @@ packages=(
   qtbase5-dev qttools5-dev-tools xvfb xauth
   libcurl4-openssl-dev curl
   python3
+  libboost1.74-dev tar
 )
 
 missing=()

@@ -21,6 +21,9 @@ Faults are switched for the following requests by POST /__control with a JSON ob
                                          "redirect_status" picks another 3xx
   {"redirect_loop": true}                answer 302 to the requested URL itself
   {"ignore_range": true}                 answer 200 with the whole file despite Range
+  {"range_shift": N}                     answer a Range from N bytes further on (an honest
+                                         Content-Range that does not start where asked)
+  {"pace": N, "pace_delay": S}           send the body in pieces of N bytes, S seconds apart
   {"times": N}                           the faults of this object apply to N requests only
   {"reset": true}                        clears every fault (alone or before the others)
 GET /__log answers the request log: "<method> <path> <range or -> <status>" per line, with the
@@ -41,7 +44,7 @@ from urllib.parse import parse_qs, urlsplit
 CHUNK = 64 * 1024
 FAULT_KEYS = {
     "status", "drop_after", "stall", "stall_after", "redirect", "redirect_body", "redirect_status",
-    "redirect_loop", "ignore_range",
+    "redirect_loop", "ignore_range", "range_shift", "pace", "pace_delay",
 }
 KEY_VALUE = re.compile(r"(?i)([^&?=;]*key)=[^&#]*")
 
@@ -212,7 +215,7 @@ class FaultyHandler(BaseHTTPRequestHandler):
         match = re.fullmatch(r"bytes=(\d+)-(\d*)", header.strip()) if header else None
         if not match or self.switches.get("ignore_range"):
             return 0, size, False
-        start = int(match.group(1))
+        start = int(match.group(1)) + int(self.switches.get("range_shift", 0))
         end = min(size, int(match.group(2)) + 1) if match.group(2) else size
         if start >= size or end <= start:
             return None
@@ -221,9 +224,10 @@ class FaultyHandler(BaseHTTPRequestHandler):
     def _stream(self, content, length):
         drop_after = self.switches.get("drop_after")
         stall_after = self.switches.get("stall_after")
+        pace = int(self.switches.get("pace", 0))
         sent = 0
         while sent < length:
-            limit = length - sent
+            limit = min(length - sent, pace) if pace > 0 else length - sent
             for mark in (drop_after, stall_after):
                 if mark is not None and sent < mark:
                     limit = min(limit, mark - sent)
@@ -232,6 +236,9 @@ class FaultyHandler(BaseHTTPRequestHandler):
                 break
             self.wfile.write(block)
             sent += len(block)
+            if pace > 0:
+                self.wfile.flush()
+                time.sleep(float(self.switches.get("pace_delay", 0)))
             if stall_after is not None and sent == stall_after:
                 self.wfile.flush()
                 time.sleep(float(self.switches.get("stall", 0)))

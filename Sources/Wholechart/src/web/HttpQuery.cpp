@@ -1,0 +1,602 @@
+#include "web/HttpQuery.h"
+
+#include "web/ContentRange.h"
+#include "web/ProxyChoice.h"
+
+#include <Logger/Logger.h>
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace web {
+namespace {
+
+constexpr const char* kTag = "web::HttpQuery";
+
+// Errors after which a new request may well succeed: connection refused or closed, host not
+// found, time-out, cancellation, TLS handshake, temporary network failures, proxy errors.
+bool IsTransient(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    return (code >= 1 && code <= 9) || code == 99 || (code >= 101 && code <= 105) || code == 199;
+}
+
+bool IsHttpScheme(const QUrl& url)
+{
+    return url.scheme() == "http" || url.scheme() == "https";
+}
+
+} // namespace
+
+HttpQuery::HttpQuery(Operation operation, const QUrl& url, QObject* parent)
+    : QObject(parent), iOperation(operation), iUrl(url)
+{
+    qRegisterMetaType<web::HttpQuery::Result>("web::HttpQuery::Result");
+}
+
+HttpQuery::~HttpQuery()
+{
+    DetachReply();
+}
+
+// --- configuration and readers ---------------------------------------------------------------
+
+void HttpQuery::SetQueryItem(const QString& name, const QString& value)
+{
+    iQueryItems.insert(name, value);
+}
+
+void HttpQuery::SetRawHeader(const QByteArray& name, const QByteArray& value)
+{
+    iRawHeaders.insert(name, value);
+}
+
+void HttpQuery::SetTimeout(int seconds)
+{
+    iTimeoutMs = std::max(0, seconds) * 1000;
+}
+
+void HttpQuery::SetRetryInterval(int seconds)
+{
+    iRetryMs = std::max(0, seconds) * 1000;
+}
+
+void HttpQuery::SetFollowRedirects(bool follow)
+{
+    iFollowRedirects = follow;
+}
+
+void HttpQuery::SetPipelining(bool pipelining)
+{
+    iPipelining = pipelining;
+}
+
+void HttpQuery::SetChunksLimit(int count)
+{
+    iChunksLimit = std::max(0, count);
+}
+
+QString HttpQuery::QueryItem(const QString& name) const
+{
+    return iQueryItems.value(name);
+}
+
+QByteArray HttpQuery::RawHeader(const QByteArray& name) const
+{
+    return iRawHeaders.value(name);
+}
+
+QByteArray HttpQuery::ResponseHeader(const QByteArray& name) const
+{
+    QMutexLocker lock(&iChunkMutex);
+    for (auto it = iResponseHeaders.cbegin(); it != iResponseHeaders.cend(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return {};
+}
+
+quint16 HttpQuery::HttpStatus() const
+{
+    QMutexLocker lock(&iChunkMutex);
+    return static_cast<quint16>(iHttpStatus);
+}
+
+quint64 HttpQuery::ContentLength() const
+{
+    return ResponseHeader("Content-Length").trimmed().toULongLong();
+}
+
+// --- consumer side ---------------------------------------------------------------------------
+
+QByteArray HttpQuery::TakeChunk()
+{
+    QByteArray chunk;
+    bool empty = false;
+    {
+        QMutexLocker lock(&iChunkMutex);
+        if (!iChunks.isEmpty())
+            chunk = iChunks.takeFirst();
+        empty = iChunks.isEmpty();
+    }
+    if (empty)
+        QMetaObject::invokeMethod(this, "ContinueFromChunksLimit", Qt::QueuedConnection);
+    return chunk;
+}
+
+QByteArray HttpQuery::TakeAllChunks()
+{
+    QByteArray all;
+    {
+        QMutexLocker lock(&iChunkMutex);
+        for (const QByteArray& chunk : qAsConst(iChunks))
+            all += chunk;
+        iChunks.clear();
+    }
+    QMetaObject::invokeMethod(this, "ContinueFromChunksLimit", Qt::QueuedConnection);
+    return all;
+}
+
+// --- control ---------------------------------------------------------------------------------
+
+void HttpQuery::OnStop()
+{
+    QMetaObject::invokeMethod(this, "OnStopInternal", Qt::QueuedConnection);
+}
+
+void HttpQuery::OnStart(qint64 position)
+{
+    QMetaObject::invokeMethod(this, "OnStartInternal", Qt::QueuedConnection, Q_ARG(qint64, position));
+}
+
+void HttpQuery::OnStart()
+{
+    QMetaObject::invokeMethod(this, "OnStartInternal", Qt::QueuedConnection, Q_ARG(qint64, 0));
+}
+
+void HttpQuery::OnPause()
+{
+    QMetaObject::invokeMethod(this, "State2Paused", Qt::QueuedConnection);
+}
+
+void HttpQuery::OnStartInternal(qint64 position)
+{
+    if (StateIsOneOf({StateCompleted, StateInitial}))
+        State2Initial(position);
+    // While throttled, waiting to retry or following a redirect the transfer goes on by itself;
+    // a start then changes nothing.
+    if (StateIsOneOf({StateChunksLimit, StateRetryConnect, StateRedirected, StateInProgress}))
+        return;
+    Resume();
+}
+
+void HttpQuery::OnStartInternal()
+{
+    OnStartInternal(0);
+}
+
+void HttpQuery::OnStopInternal()
+{
+    State2Stopped();
+    State2Completed();
+}
+
+void HttpQuery::OnAbortNetworkReply()
+{
+    DetachReply();
+}
+
+void HttpQuery::OnConnectionTimeout()
+{
+    if (GetState() != StateInProgress)
+        return;
+    if (!State2RetryConnect())
+        Fail("no data within the time-out");
+}
+
+void HttpQuery::OnConnectionRetry()
+{
+    if (GetState() == StateRetryConnect)
+        Resume();
+}
+
+bool HttpQuery::ContinueFromChunksLimit()
+{
+    if (GetState() != StateChunksLimit)
+        return false;
+    Resume();
+    return true;
+}
+
+bool HttpQuery::ContinueFromStartSignal()
+{
+    if (GetState() != StateRedirected)
+        return false;
+    Resume();
+    return true;
+}
+
+void HttpQuery::Resume()
+{
+    if (!State2InProgress())
+        Fail("the request could not be sent");
+}
+
+void HttpQuery::Fail(const QString& reason)
+{
+    Logger::LogWarning(kTag, QString("%1: %2").arg(iUrl.toString(), reason));
+    State2Error();
+    State2Completed();
+}
+
+// --- the reply -------------------------------------------------------------------------------
+
+void HttpQuery::OnHttpReadyRead()
+{
+    if (!iReply || sender() != iReply)
+        return;
+    if (iTimeoutMs > 0)
+        iTimeoutTimer->start(iTimeoutMs);
+    CheckAnswer();
+    if (iAnswer == Answer::BadRange) {
+        Fail("the answer does not continue at position " + QString::number(iRequestStart));
+        return;
+    }
+    TakeReplyBytes();
+}
+
+void HttpQuery::TakeReplyBytes()
+{
+    QByteArray bytes = iReply->readAll();
+    if (bytes.isEmpty() || iAnswer != Answer::Data || GetState() != StateInProgress)
+        return;
+    if (iSkip > 0) {
+        const qint64 dropped = std::min<qint64>(iSkip, bytes.size());
+        bytes.remove(0, static_cast<int>(dropped));
+        iSkip -= dropped;
+        if (bytes.isEmpty())
+            return;
+    }
+    int count = 0;
+    {
+        QMutexLocker lock(&iChunkMutex);
+        iChunks.append(bytes);
+        count = iChunks.size();
+    }
+    iPosition += bytes.size();
+    if (iChunksLimit > 0 && count > iChunksLimit)
+        State2ChunksLimit();
+    emit DataAvailable();
+}
+
+void HttpQuery::CheckAnswer()
+{
+    if (iAnswer != Answer::Unchecked || !iReply)
+        return;
+    const QVariant statusAttribute = iReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid())
+        return;
+    const int status = statusAttribute.toInt();
+    if (status < 200 || status > 299) {
+        iAnswer = Answer::NotData;
+        return;
+    }
+    if (status == 206) {
+        const auto range = ContentRange::Parse(iReply->rawHeader("Content-Range"));
+        iAnswer = range && range->first == iRequestStart ? Answer::Data : Answer::BadRange;
+        iSkip = 0;
+        return;
+    }
+    // A whole answer, also to a request that asked for a range: what we have already is skipped.
+    iAnswer = Answer::Data;
+    iSkip = iRequestStart;
+}
+
+void HttpQuery::OnHttpDownloadProgress(qint64 received, qint64 total)
+{
+    Q_UNUSED(received)
+    if (!iReply || sender() != iReply)
+        return;
+    CheckAnswer();
+    if (iAnswer != Answer::Data || total < 0)
+        return;
+    // The size of the whole resource: a partial answer names it, or it is the rest plus the start.
+    qint64 whole = total;
+    if (iReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 206) {
+        const auto range = ContentRange::Parse(iReply->rawHeader("Content-Range"));
+        whole = range && range->total >= 0 ? range->total : iRequestStart + total;
+    }
+    iHighestTotal = std::max(iHighestTotal, whole);
+    emit DownLoadProgress(iPosition.load(), iHighestTotal);
+}
+
+void HttpQuery::OnHttpFinished()
+{
+    if (!iReply || sender() != iReply)
+        return;
+    {
+        QMutexLocker lock(&iChunkMutex);
+        iHttpStatus = iReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        iResponseHeaders.clear();
+        for (const auto& pair : iReply->rawHeaderPairs())
+            iResponseHeaders.insert(pair.first, pair.second);
+    }
+    iTimeoutTimer->stop();
+    CheckAnswer();
+    if (iAnswer == Answer::BadRange) {
+        Fail("the answer does not continue at position " + QString::number(iRequestStart));
+        return;
+    }
+    TakeReplyBytes();
+    if (GetState() != StateInProgress)
+        return; // throttled while taking the last bytes: the rest comes with the next request
+
+    const QNetworkReply::NetworkError error = iReply->error();
+    const int status = HttpStatus();
+    if (iFollowRedirects && status >= 300 && status <= 399 &&
+        iReply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
+        HandleRedirect();
+    } else if (error == QNetworkReply::NoError && iAnswer == Answer::Data) {
+        State2Completed();
+    } else if (IsSatisfiedRangeRefusal()) {
+        State2Completed(); // asked to resume exactly at the end: nothing was missing
+    } else if (error != QNetworkReply::NoError && IsTransient(error) && !iCertificateFailed &&
+               State2RetryConnect()) {
+        Logger::LogWarning(kTag, QString("%1: %2, retrying").arg(iUrl.toString(), iReply->errorString()));
+    } else {
+        Fail(error != QNetworkReply::NoError ? iReply->errorString()
+                                             : "HTTP status " + QString::number(status));
+    }
+}
+
+bool HttpQuery::IsSatisfiedRangeRefusal() const
+{
+    if (HttpStatus() != 416 || iRequestStart == 0)
+        return false;
+    const auto range = ContentRange::Parse(iReply->rawHeader("Content-Range"));
+    return range && range->first < 0 && range->total == iRequestStart;
+}
+
+void HttpQuery::HandleRedirect()
+{
+    const QUrl current = iReply->url();
+    const QUrl target =
+        current.resolved(iReply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+    if (++iRedirects > kMaxRedirects)
+        Fail("more than " + QString::number(kMaxRedirects) + " redirects");
+    else if (!target.isValid() || !IsHttpScheme(target))
+        Fail("redirect to an unsupported address");
+    else if (current.scheme() == "https" && target.scheme() != "https")
+        Fail("redirect from https to http refused");
+    else
+        State2Redirected(target.toString(QUrl::FullyEncoded));
+}
+
+// --- sending ---------------------------------------------------------------------------------
+
+void HttpQuery::PrepareNetwork()
+{
+    if (iManager)
+        return;
+    iManager = new QNetworkAccessManager(this);
+    if (const auto proxy = ProxyChoice::For(iUrl))
+        iManager->setProxy(*proxy);
+    iTimeoutTimer = new QTimer(this);
+    iTimeoutTimer->setSingleShot(true);
+    connect(iTimeoutTimer, &QTimer::timeout, this, &HttpQuery::OnConnectionTimeout);
+    iRetryTimer = new QTimer(this);
+    iRetryTimer->setSingleShot(true);
+    connect(iRetryTimer, &QTimer::timeout, this, &HttpQuery::OnConnectionRetry);
+}
+
+QNetworkRequest HttpQuery::BuildRequest() const
+{
+    // A redirect target is asked as given: our query items (the key among them) stay with our URL.
+    QUrl url = iRedirectUrl.isEmpty() ? QUrl(iUrl.toString(), QUrl::TolerantMode) : iRedirectUrl;
+    if (iRedirectUrl.isEmpty() && iOperation == OperationGet && !iQueryItems.isEmpty()) {
+        QUrlQuery query;
+        for (auto it = iQueryItems.cbegin(); it != iQueryItems.cend(); ++it)
+            query.addQueryItem(it.key(), it.value());
+        url.setQuery(query);
+    }
+    QNetworkRequest request(url);
+    for (auto it = iRawHeaders.cbegin(); it != iRawHeaders.cend(); ++it)
+        request.setRawHeader(it.key(), it.value());
+    if (iPosition.load() != 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(iPosition.load()) + "-");
+    if (iPipelining)
+        request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+    return request;
+}
+
+// --- states ----------------------------------------------------------------------------------
+
+bool HttpQuery::StateIsOneOf(std::initializer_list<State> states) const
+{
+    return std::find(states.begin(), states.end(), GetState()) != states.end();
+}
+
+bool HttpQuery::State2InProgress()
+{
+    if (GetState() == StateInProgress)
+        return true;
+    if (!StateIsOneOf({StateInitial, StateRedirected, StateRetryConnect, StateChunksLimit, StatePaused}))
+        return false;
+    DetachReply();
+    PrepareNetwork();
+    const QNetworkRequest request = BuildRequest();
+    iRequestStart = iPosition.load();
+    iSkip = 0;
+    iAnswer = Answer::Unchecked;
+    iCertificateFailed = false;
+    iReply = iOperation == OperationHead ? iManager->head(request) : iManager->get(request);
+    if (!iReply)
+        return false;
+    connect(iReply, &QNetworkReply::readyRead, this, &HttpQuery::OnHttpReadyRead);
+    connect(iReply, &QNetworkReply::downloadProgress, this, &HttpQuery::OnHttpDownloadProgress);
+    connect(iReply, &QNetworkReply::finished, this, &HttpQuery::OnHttpFinished);
+    connect(iReply, &QNetworkReply::sslErrors, this,
+            [this](const QList<QSslError>&) { iCertificateFailed = true; });
+    SetState(StateInProgress);
+    if (iTimeoutMs > 0)
+        iTimeoutTimer->start(iTimeoutMs);
+    iRetryTimer->stop();
+    return true;
+}
+
+bool HttpQuery::State2Stopped()
+{
+    if (GetState() == StateStopped)
+        return true;
+    if (!StateIsOneOf({StateInProgress, StatePaused, StateChunksLimit, StateRetryConnect, StateRedirected}))
+        return false;
+    StopTimers();
+    DetachReply();
+    SetState(StateStopped);
+    return true;
+}
+
+bool HttpQuery::State2Paused()
+{
+    if (GetState() == StatePaused)
+        return true;
+    if (!StateIsOneOf({StateInProgress, StateChunksLimit, StateRetryConnect, StateRedirected}))
+        return false;
+    StopTimers();
+    DetachReply();
+    SetState(StatePaused);
+    return true;
+}
+
+bool HttpQuery::State2ChunksLimit()
+{
+    if (GetState() == StateChunksLimit)
+        return true;
+    if (GetState() != StateInProgress || iChunksLimit == 0)
+        return false;
+    StopTimers();
+    DetachReply();
+    SetState(StateChunksLimit);
+    return true;
+}
+
+bool HttpQuery::State2Initial(qint64 position)
+{
+    if (!StateIsOneOf({StateInitial, StateCompleted}))
+        return false;
+    ClearAnswer();
+    {
+        QMutexLocker lock(&iChunkMutex);
+        iChunks.clear();
+    }
+    iRedirectUrl.clear();
+    iPosition.store(position);
+    iHighestTotal = 0;
+    iRedirects = 0;
+    SetState(StateInitial);
+    return true;
+}
+
+bool HttpQuery::State2Completed()
+{
+    Result result = QuerySuccess;
+    switch (GetState()) {
+    case StateInProgress:
+        result = QuerySuccess;
+        break;
+    case StateError:
+        result = QueryError;
+        break;
+    case StateStopped:
+        result = QueryStopped;
+        break;
+    case StateCompleted:
+        return true;
+    default:
+        return false;
+    }
+    StopTimers();
+    DetachReply();
+    iRedirectUrl.clear();
+    SetState(StateCompleted);
+    emit QueryFinished(result);
+    return true;
+}
+
+bool HttpQuery::State2Error()
+{
+    SetState(StateError);
+    return true;
+}
+
+bool HttpQuery::State2Redirected(const QString& url)
+{
+    if (GetState() == StateRedirected)
+        return true;
+    if (GetState() != StateInProgress)
+        return false;
+    StopTimers();
+    iRedirectUrl = QUrl(url, QUrl::StrictMode);
+    ClearAnswer();
+    DetachReply();
+    SetState(StateRedirected);
+    QMetaObject::invokeMethod(this, "ContinueFromStartSignal", Qt::QueuedConnection);
+    return true;
+}
+
+bool HttpQuery::State2RetryConnect()
+{
+    if (GetState() == StateRetryConnect)
+        return true;
+    if (GetState() != StateInProgress || iRetryMs == 0)
+        return false;
+    StopTimers();
+    DetachReply();
+    iRetryTimer->start(iRetryMs);
+    SetState(StateRetryConnect);
+    emit ConnectionLost();
+    return true;
+}
+
+void HttpQuery::StopTimers()
+{
+    if (iTimeoutTimer)
+        iTimeoutTimer->stop();
+    if (iRetryTimer)
+        iRetryTimer->stop();
+}
+
+// The reply's signals end here: a reply that is no longer ours never reaches our slots.
+void HttpQuery::DetachReply()
+{
+    if (!iReply)
+        return;
+    QNetworkReply* reply = iReply;
+    iReply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void HttpQuery::ClearAnswer()
+{
+    QMutexLocker lock(&iChunkMutex);
+    iResponseHeaders.clear();
+    iHttpStatus = 0;
+}
+
+} // namespace web

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QTimer;
+
+namespace web {
+
+// One HTTP GET or HEAD request with a state machine: query items and headers sent in name order,
+// a "Range" from the position for resumption, TLS 1.2 or later with certificate checks, the proxy
+// of "https_proxy", redirects followed by hand, a time-out with retries after a pause, throttling
+// when the consumer falls behind, and QueryFinished at the end.
+//
+// Threads: the query lives in one thread (for a map download a thread of its own); configuration,
+// its slots and the network reply run there. The control slots OnStart, OnPause and OnStop, the
+// readers of the answer's status and headers and the consumer side (TakeChunk, TakeAllChunks,
+// Position, GetState) may be called from any thread: iChunkMutex guards the chunk list, the
+// response headers and the status; position and state are atomic.
+//
+// Only bytes of a 2xx answer are data. A request that resumes at position N must be answered
+// with 206 and a Content-Range beginning at N; a 200 answer instead is read from its byte N on.
+class HttpQuery : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum State : qint32
+    {
+        StateInitial = 0,
+        StateInProgress = 1,
+        StateStopped = 2,
+        StatePaused = 3,
+        StateRedirected = 4,
+        StateError = 5,
+        StateRetryConnect = 6,
+        StateChunksLimit = 7,
+        StateCompleted = 8,
+    };
+    Q_ENUM(State)
+
+    enum Result : qint32
+    {
+        QuerySuccess = 0,
+        QueryStopped = 1,
+        QueryError = 2,
+    };
+    Q_ENUM(Result)
+
+    enum Operation : qint32
+    {
+        OperationGet = 0,
+        OperationHead = 1,
+    };
+
+    // Redirects followed per start before the query gives up.
+    static constexpr int kMaxRedirects = 10;
+
+    HttpQuery(Operation operation, const QUrl& url, QObject* parent = nullptr);
+    ~HttpQuery() override;
+
+    // Configuration, before the start, in the query's thread. 0 turns a time, interval or limit off.
+    void SetQueryItem(const QString& name, const QString& value);
+    void SetRawHeader(const QByteArray& name, const QByteArray& value);
+    // Seconds without a byte after which the connection counts as lost: with a retry interval the
+    // query retries, without one it ends with QueryError.
+    void SetTimeout(int seconds);
+    void SetRetryInterval(int seconds);
+    void SetFollowRedirects(bool follow);
+    void SetPipelining(bool pipelining);
+    // Chunks kept before the transfer is throttled (aborted, resumed once all are taken).
+    void SetChunksLimit(int count);
+
+    QString QueryItem(const QString& name) const;
+    QByteArray RawHeader(const QByteArray& name) const;
+    QUrl Url() const { return iUrl; }
+
+    // The last answer (any thread).
+    QByteArray ResponseHeader(const QByteArray& name) const;
+    quint16 HttpStatus() const;
+    quint64 ContentLength() const;
+
+    // Consumer side (any thread).
+    QByteArray TakeChunk();
+    QByteArray TakeAllChunks();
+    qint64 Position() const { return iPosition.load(); }
+    State GetState() const { return static_cast<State>(iState.load()); }
+
+signals:
+    void QueryFinished(web::HttpQuery::Result result);
+    void DownLoadProgress(qint64 received, qint64 total);
+    void ConnectionLost();
+    void DataAvailable();
+
+public slots:
+    void OnStop();
+    // Starts at position (a fresh or completed query) or resumes a paused one from its position.
+    void OnStart(qint64 position);
+    void OnStart();
+    void OnPause();
+
+private slots:
+    void OnStartInternal(qint64 position);
+    void OnStartInternal();
+    void OnStopInternal();
+    void OnHttpReadyRead();
+    void OnHttpDownloadProgress(qint64 received, qint64 total);
+    void OnAbortNetworkReply();
+    void OnHttpFinished();
+    void OnConnectionTimeout();
+    void OnConnectionRetry();
+    bool ContinueFromChunksLimit();
+    bool ContinueFromStartSignal();
+    bool State2InProgress();
+    bool State2Stopped();
+    bool State2Paused();
+    bool State2ChunksLimit();
+    bool State2Initial(qint64 position);
+    bool State2Completed();
+    bool State2Error();
+    bool State2Redirected(const QString& url);
+    bool State2RetryConnect();
+
+private:
+    // How the current reply's body counts.
+    enum class Answer
+    {
+        Unchecked, // no status seen yet
+        Data,      // 2xx from the right place: its bytes are data
+        NotData,   // another status: its bytes are dropped
+        BadRange,  // a partial answer that does not begin at the position
+    };
+
+    void SetState(State state) { iState.store(state); }
+    bool StateIsOneOf(std::initializer_list<State> states) const;
+    void PrepareNetwork();
+    QNetworkRequest BuildRequest() const;
+    void CheckAnswer();
+    void TakeReplyBytes();
+    void HandleRedirect();
+    bool IsSatisfiedRangeRefusal() const;
+    void Resume();
+    void Fail(const QString& reason);
+    void StopTimers();
+    void DetachReply();
+    void ClearAnswer();
+
+    const Operation iOperation;
+    const QUrl iUrl;
+    QUrl iRedirectUrl;
+    std::atomic<qint64> iPosition{0};
+    qint64 iHighestTotal = 0;
+    std::atomic<qint32> iState{StateInitial};
+
+    mutable QMutex iChunkMutex;
+    QList<QByteArray> iChunks;
+    QMap<QByteArray, QByteArray> iResponseHeaders;
+    int iHttpStatus = 0; // 0: no answer yet
+
+    QMap<QString, QString> iQueryItems;
+    QMap<QByteArray, QByteArray> iRawHeaders;
+
+    QNetworkAccessManager* iManager = nullptr; // child, made at the first send
+    QNetworkReply* iReply = nullptr;
+    QTimer* iTimeoutTimer = nullptr;
+    QTimer* iRetryTimer = nullptr;
+    int iTimeoutMs = 0;
+    int iRetryMs = 0;
+    int iChunksLimit = 0;
+    bool iFollowRedirects = false;
+    bool iPipelining = false;
+
+    // The current reply.
+    qint64 iRequestStart = 0; // position when it was sent
+    qint64 iSkip = 0;         // bytes of a whole answer to a range request that we already have
+    Answer iAnswer = Answer::Unchecked;
+    bool iCertificateFailed = false;
+    int iRedirects = 0;
+};
+
+} // namespace web
