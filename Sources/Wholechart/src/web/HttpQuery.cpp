@@ -341,6 +341,7 @@ void HttpQuery::OnHttpFinished()
         return; // throttled while taking the last bytes: the rest comes with the next request
 
     const QNetworkReply::NetworkError error = iReply->error();
+    const QString errorText = iReply->errorString();
     const int status = HttpStatus();
     if (iFollowRedirects && status >= 300 && status <= 399 &&
         iReply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
@@ -351,10 +352,9 @@ void HttpQuery::OnHttpFinished()
         State2Completed(); // asked to resume exactly at the end: nothing was missing
     } else if (error != QNetworkReply::NoError && IsTransient(error) && !iCertificateFailed &&
                State2RetryConnect()) {
-        Logger::LogWarning(kTag, QString("%1: %2, retrying").arg(iUrl.toString(), iReply->errorString()));
+        Logger::LogWarning(kTag, QString("%1: %2, retrying").arg(iUrl.toString(), errorText));
     } else {
-        Fail(error != QNetworkReply::NoError ? iReply->errorString()
-                                             : "HTTP status " + QString::number(status));
+        Fail(error != QNetworkReply::NoError ? errorText : "HTTP status " + QString::number(status));
     }
 }
 
