@@ -112,6 +112,8 @@ boost::property_tree::ptree XmlDocument::FromBytes(const char* data, std::size_t
     if (size > kMaxBytes)
         throw std::runtime_error("document of " + std::to_string(size) + " bytes exceeds the limit of " +
                                  std::to_string(kMaxBytes));
+    if (!data && size > 0)
+        throw std::runtime_error("no data");
     if (!data)
         data = "";
     if (Depth(data, size, kMaxDepth) > kMaxDepth)
