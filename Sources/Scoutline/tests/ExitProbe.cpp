@@ -31,7 +31,14 @@ int main(int argc, char** argv)
         QCoreApplication application(argc, argv);
         discovery = Scoutline::startDiscovery(Scoutline::createDiscoveryConfig(), 10);
         if (quit) {
-            QTimer::singleShot(100, &application, &QCoreApplication::quit);
+            // Quit once the discovery has polled a few times (or after five seconds).
+            QTimer polled;
+            QObject::connect(&polled, &QTimer::timeout, [&] {
+                if (script->visitCount() >= 3)
+                    application.quit();
+            });
+            polled.start(5);
+            QTimer::singleShot(5000, &application, &QCoreApplication::quit);
             application.exec();
             const int visits = script->visitCount();
             if (visits == 0) {

@@ -190,6 +190,9 @@ TEST_F(LinuxProbeTest, SkipsADriveWhoseUsbIdsDoNotRead)
     TestSupport::writeFile(stick + "/idVendor", "zzzz\n");
     TestSupport::writeFile(reader + "/idProduct", "80000000\n");
     EXPECT_EQ(drivesOf(visit()), std::vector<std::string>{kNoSerial.drive});
+    // The hub above the stick has ids that read; it does not stand in for the stick.
+    TestSupport::writeFile(noSerial + "/idProduct", "\n");
+    EXPECT_TRUE(visit().empty());
 }
 
 TEST_F(LinuxProbeTest, SkipsAPulledStickWhoseMountIsStillListed)

@@ -2,6 +2,7 @@
 
 #include "discovery/PollingEndpoint.h"
 #include "discovery/PollingWorker.h"
+#include "discovery/ThreadEndAnnotation.h"
 #include "probe/PlatformVisitorFactory.h"
 
 #include <QCoreApplication>
@@ -59,6 +60,12 @@ Framework::Framework()
 {
     iThread.setObjectName(QStringLiteral("Scoutline discovery"));
     iThreadContext.moveToThread(&iThread);
+    connect(
+        this, &Framework::requestedToEndThread, &iThreadContext, [this] { iThread.quit(); },
+        Qt::QueuedConnection);
+    connect(
+        &iThread, &QThread::finished, &iThreadContext, [this] { markThreadEnd(&iThread); },
+        Qt::DirectConnection);
     // Callbacks must not run once the application's event loop has ended.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Framework::stopAll,
             Qt::DirectConnection);
@@ -93,7 +100,7 @@ void Framework::onServiceStopped()
     if (--iActiveWorkers == 0 && iThread.isRunning()) {
         // Every worker has stopped: the loop is idle and ends at once.
         iThread.quit();
-        iThread.wait();
+        joinThread();
     }
     if (!worker)
         return;
@@ -103,13 +110,18 @@ void Framework::onServiceStopped()
         delete worker; // its thread has ended; nothing else can touch it
 }
 
+void Framework::joinThread()
+{
+    iThread.wait();
+    observeThreadEnd(&iThread);
+}
+
 void Framework::stopAll()
 {
     if (iThread.isRunning()) {
         emit requestedToStop();
-        QMetaObject::invokeMethod(
-            &iThreadContext, [this] { iThread.quit(); }, Qt::QueuedConnection);
-        iThread.wait();
+        emit requestedToEndThread();
+        joinThread();
     }
     // The workers' stop notices are queued to this thread; take them now so the stopped
     // workers are counted and deleted before this returns.

@@ -45,6 +45,8 @@ public:
 
 signals:
     void requestedToStop();
+    // Ends the discovery thread's event loop from inside, after the requests queued before it.
+    void requestedToEndThread();
 
 public slots:
     void onServiceStopped();
@@ -52,11 +54,11 @@ public slots:
 private:
     Framework();
     static void destroyInstance();
+    void joinThread();
 
     std::atomic<int> iActiveWorkers{0};
     QThread iThread;
-    // Lives on the discovery thread: a queued call to it runs there, after the calls queued
-    // before it.
+    // Lives on the discovery thread, so that requestedToEndThread is handled there.
     QObject iThreadContext;
 };
 

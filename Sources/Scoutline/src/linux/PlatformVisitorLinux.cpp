@@ -1,5 +1,7 @@
 #include "linux/PlatformVisitorLinux.h"
 
+#include <map>
+
 namespace ScoutlineImpl {
 
 namespace {
@@ -18,16 +20,22 @@ PlatformVisitorLinux::PlatformVisitorLinux(std::unique_ptr<DiscoveryConfig> conf
 
 void PlatformVisitorLinux::collectUsbDrives(std::vector<Scoutline::DeviceProperties>& devices)
 {
+    // The partitions of one disk share its identity: it is read once per poll.
+    std::map<std::string, std::optional<UsbIdentity>> disks;
     for (const MountEntry& mount : readMountTable(iSettings.mountInfo)) {
         // A folder of a file system bound elsewhere is not the drive's root; network, FUSE and
         // memory file systems have no device node.
         if (mount.root != "/" || !isDeviceNode(mount.source))
             continue;
         const std::optional<DeviceNumber> device = deviceBehind(mount);
-        if (!device)
+        const std::optional<std::string> disk = device ? iSysfs.diskOf(*device) : std::nullopt;
+        if (!disk)
             continue;
-        if (const std::optional<UsbIdentity> identity = iSysfs.removableUsbIdentity(*device))
-            appendDrive(devices, mount.mountPoint, *identity);
+        auto known = disks.find(*disk);
+        if (known == disks.end())
+            known = disks.emplace(*disk, iSysfs.removableUsbIdentity(*disk)).first;
+        if (known->second)
+            appendDrive(devices, mount.mountPoint, *known->second);
     }
 }
 
