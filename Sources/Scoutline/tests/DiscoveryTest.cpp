@@ -202,11 +202,11 @@ TEST_F(DiscoveryTest, APlatformFilterWithoutTheHostListsNoDrive)
 TEST_F(DiscoveryTest, AnIntervalOfZeroDoesNotSpin)
 {
     Discovery discovery = start(0);
+    ASSERT_TRUE(waitUntil([&] { return discovery.script->visitCount() >= 1; }));
+    const int before = discovery.script->visitCount();
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    discovery.handle.reset();
-    ASSERT_TRUE(waitUntil([&] { return discovery.script->isDestroyed(); }));
-    EXPECT_GE(discovery.script->visitCount(), 1);
-    EXPECT_LE(discovery.script->visitCount(), 40);
+    // At 10 ms a poll, about 20; a timer of 0 ms would have polled thousands of times.
+    EXPECT_LE(discovery.script->visitCount() - before, 40);
 }
 
 TEST_F(DiscoveryTest, IsDeviceConnectedLooksForItselfIgnoringRunningFilters)

@@ -21,11 +21,11 @@ TEST(InstanceId, ReadsVendorProductAndSerial)
         {"USB\\VID_abcd&PID_EF01&MI_00\\6&2A3B4C5D&0&0000", UsbIdentity{0xef01, 0xabcd, "6&2A3B4C5D&0&0000"}},
         {"USB\\VID_0781&PID_5567\\", UsbIdentity{0x5567, 0x0781, ""}},
         {"USB\\PID_5567\\X", std::nullopt},
-        {"USB\\VID_0781\\X", std::nullopt},                  // no "&" after the vendor id
-        {"USB\\VID_0781&PID_5567", std::nullopt},             // no backslash after the product id
-        {"USB\\VID_0781&PID_\\X", std::nullopt},              // an empty product id
-        {"USB\\VID_zz81&PID_5567\\X", std::nullopt},          // no hexadecimal digit
-        {"USB\\VID_80000000&PID_5567\\X", std::nullopt},      // beyond 32 bits
+        {"USB\\VID_0781\\X", std::nullopt},              // no "&" after the vendor id
+        {"USB\\VID_0781&PID_5567", std::nullopt},        // no backslash after the product id
+        {"USB\\VID_0781&PID_\\X", std::nullopt},         // an empty product id
+        {"USB\\VID_zz81&PID_5567\\X", std::nullopt},     // no hexadecimal digit
+        {"USB\\VID_80000000&PID_5567\\X", std::nullopt}, // beyond 32 bits
         {"", std::nullopt},
     };
     for (const Case& c : cases) {

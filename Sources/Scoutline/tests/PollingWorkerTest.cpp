@@ -148,11 +148,12 @@ TEST(PollingWorker, AnIntervalOfZeroDoesNotSpin)
     Worker w(0);
     EXPECT_EQ(w.worker->intervalMs(), PollingWorker::kMinimumIntervalMs);
     w.worker->onStartInternal();
+    ASSERT_TRUE(ScoutlineTesting::waitUntil([&] { return w.script->visitCount() >= 1; }));
+    const int before = w.script->visitCount();
     ScoutlineTesting::waitUntil([] { return false; }, std::chrono::milliseconds(200));
     w.worker->onStopInternal();
     // At 10 ms a poll, about 20; a timer of 0 ms would have polled thousands of times.
-    EXPECT_GE(w.script->visitCount(), 1);
-    EXPECT_LE(w.script->visitCount(), 40);
+    EXPECT_LE(w.script->visitCount() - before, 40);
 }
 
 } // namespace

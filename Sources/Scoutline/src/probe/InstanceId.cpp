@@ -17,7 +17,8 @@ std::optional<UsbIdentity> parseUsbInstanceId(const std::string& instanceId)
         productEnd == std::string::npos || serial == std::string::npos)
         return std::nullopt;
 
-    const std::optional<std::uint16_t> vendorId = parseHexId(instanceId.substr(vendor + 4, vendorEnd - vendor - 4));
+    const std::optional<std::uint16_t> vendorId =
+        parseHexId(instanceId.substr(vendor + 4, vendorEnd - vendor - 4));
     const std::optional<std::uint16_t> productId =
         parseHexId(instanceId.substr(product + 4, productEnd - product - 4));
     if (!vendorId || !productId)

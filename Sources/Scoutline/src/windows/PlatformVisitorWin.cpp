@@ -22,9 +22,9 @@ class DeviceHandle
 {
 public:
     explicit DeviceHandle(const char* path)
-        : iHandle(CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr))
-    {
-    }
+        : iHandle(
+              CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr))
+    {}
     DeviceHandle(const DeviceHandle&) = delete;
     DeviceHandle& operator=(const DeviceHandle&) = delete;
     ~DeviceHandle()
@@ -46,8 +46,7 @@ class DiskInterfaceSet
 public:
     DiskInterfaceSet()
         : iSet(SetupDiGetClassDevsA(&kDiskInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE))
-    {
-    }
+    {}
     DiskInterfaceSet(const DiskInterfaceSet&) = delete;
     DiskInterfaceSet& operator=(const DiskInterfaceSet&) = delete;
     ~DiskInterfaceSet()
@@ -112,7 +111,8 @@ std::vector<std::string> PlatformVisitorWin::listLogicalDrives()
     return roots;
 }
 
-std::optional<PlatformVisitorWin::StorageInfo> PlatformVisitorWin::queryStorageDevice(const std::string& driveRoot)
+std::optional<PlatformVisitorWin::StorageInfo>
+PlatformVisitorWin::queryStorageDevice(const std::string& driveRoot)
 {
     // "E:\" -> "\\.\E:", the volume's device.
     const std::string path = "\\\\.\\" + driveRoot.substr(0, driveRoot.size() - 1);
@@ -144,8 +144,8 @@ std::optional<UsbIdentity> PlatformVisitorWin::findUsbIdentity(const StorageInfo
         return std::nullopt;
     SP_DEVICE_INTERFACE_DATA interfaceData = {};
     interfaceData.cbSize = sizeof interfaceData;
-    for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set.get(), nullptr, &kDiskInterface, index, &interfaceData);
-         ++index) {
+    for (DWORD index = 0;
+         SetupDiEnumDeviceInterfaces(set.get(), nullptr, &kDiskInterface, index, &interfaceData); ++index) {
         DWORD size = 0;
         if (!SetupDiGetDeviceInterfaceDetailA(set.get(), &interfaceData, nullptr, 0, &size, nullptr) &&
             GetLastError() != ERROR_INSUFFICIENT_BUFFER)
@@ -163,7 +163,8 @@ std::optional<UsbIdentity> PlatformVisitorWin::findUsbIdentity(const StorageInfo
         if (!disk.isOpen())
             continue;
         const std::optional<STORAGE_DEVICE_NUMBER> number = deviceNumberOf(disk);
-        if (!number || number->DeviceType != storage.deviceType || number->DeviceNumber != storage.deviceNumber)
+        if (!number || number->DeviceType != storage.deviceType ||
+            number->DeviceNumber != storage.deviceNumber)
             continue;
         // The first interface of the drive's disk decides.
         const std::optional<std::string> instanceId = parentInstanceId(deviceInfo.DevInst);
