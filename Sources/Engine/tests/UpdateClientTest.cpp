@@ -7,10 +7,12 @@
 
 #include "client/CUpdateClient.h"
 #include "client/CZELKOLogger.h"
+#include "sources/CChartfixSourceCloud.h"
 #include "sources/CChartfixSourceDir.h"
 
 #include "Files.h"
 #include "NdsFixture.h"
+#include "ServedMirror.h"
 #include "TempDir.h"
 #include "TestKeys.h"
 
@@ -148,6 +150,35 @@ TEST(UpdateClient, FetchesThroughTheEnginesSourceAndChecksWithTheConfiguredKey)
     EXPECT_TRUE(info.isFetched());
     EXPECT_FALSE(progress.Progress().empty());
     EXPECT_EQ(progress.Progress().back(), 100);
+}
+
+// The same through the update service over HTTP: every fetched file is the service's, byte for byte.
+TEST(UpdateClient, FetchesFromTheUpdateService)
+{
+    NdsFixture fixture;
+    TestSupport::ServedMirror served(fixture.mirrorDir());
+    ChartfixTest::ScopedPublicKey key(TestSupport::TestKeys::shared().publicKeyBase64());
+    CChartfixSourceCloud source(served.sourceUri(), "", "", fixture.fetchDir());
+    const auto client = CUpdateClient::Create(ConfigFor(fixture.deviceDir(), fixture.fetchDir()), &source);
+    client->fetchCatalog(NdsFixture::product());
+    client->fetchUpdate(NdsFixture::product(), 1, 3);
+    Veltor::Nds::Update::UpdateInfo info;
+    client->getUpdateInfo(NdsFixture::product(), 1, 3, info);
+    EXPECT_TRUE(info.isFetched());
+
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture.fetchDir())) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string relative = std::filesystem::relative(entry.path(), fixture.fetchDir()).string();
+        EXPECT_EQ(TestSupport::readFile(entry.path().string()),
+                  TestSupport::readFile(fixture.mirrorDir() + "/" + relative))
+            << relative;
+        ++compared;
+    }
+    EXPECT_GT(compared, 5);
+    for (const auto& line : served.server().requestLines())
+        EXPECT_NE(line.find(" 200"), std::string::npos) << line;
 }
 
 TEST(UpdateClient, AnotherKeyRefusesTheServicesFiles)

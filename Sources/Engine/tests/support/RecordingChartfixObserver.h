@@ -19,11 +19,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(iMutex);
         iInstalledPackages = aPackages;
-        AddLocked("FetchInstalledProductsRegions " + std::to_string(aJobHandle) + " " + std::to_string(aPackages.size()) +
-                  " " + NChartfix::ToString(aError));
+        AddLocked("FetchInstalledProductsRegions " + std::to_string(aJobHandle) + " " +
+                  std::to_string(aPackages.size()) + " " + NChartfix::ToString(aError));
     }
     void UpdateCatalog(const int32_t& aJobHandle, const NChartfix::TUpdateCatalogType& aCatalogType,
-                       const std::vector<NChartfix::TUpdatePackage>& aPackages, const NChartfix::TError& aError) override
+                       const std::vector<NChartfix::TUpdatePackage>& aPackages,
+                       const NChartfix::TError& aError) override
     {
         std::lock_guard<std::mutex> lock(iMutex);
         iUpdatePackages = aPackages;
@@ -49,28 +50,40 @@ public:
     void UniqueIdChanged(const std::string& aUniqueId) override { Add("UniqueIdChanged " + aUniqueId); }
     void ZelkoApiVersionChanged(int32_t aLibraryApiVersion, int32_t aDeviceApiVersion) override
     {
-        Add("ZelkoApiVersionChanged " + std::to_string(aLibraryApiVersion) + " " + std::to_string(aDeviceApiVersion));
+        Add("ZelkoApiVersionChanged " + std::to_string(aLibraryApiVersion) + " " +
+            std::to_string(aDeviceApiVersion));
     }
-    void FreeMapSpaceChanged(const int64_t& aBytes) override { Add("FreeMapSpaceChanged " + std::to_string(aBytes)); }
-    void UsedMapSpaceChanged(const int64_t& aBytes) override { Add("UsedMapSpaceChanged " + std::to_string(aBytes)); }
-    void TempMapSpaceChanged(const int64_t& aBytes) override { Add("TempMapSpaceChanged " + std::to_string(aBytes)); }
+    void FreeMapSpaceChanged(const int64_t& aBytes) override
+    {
+        Add("FreeMapSpaceChanged " + std::to_string(aBytes));
+    }
+    void UsedMapSpaceChanged(const int64_t& aBytes) override
+    {
+        Add("UsedMapSpaceChanged " + std::to_string(aBytes));
+    }
+    void TempMapSpaceChanged(const int64_t& aBytes) override
+    {
+        Add("TempMapSpaceChanged " + std::to_string(aBytes));
+    }
     void OnTaskProgress(const NChartfix::TInstalledPackage& aPackage, int32_t aPercent) override
     {
         Add("OnTaskProgress " + std::to_string(aPackage.regionId) + " " + std::to_string(aPercent));
     }
-    void OnScheduledTaskFinished(const NChartfix::TInstalledPackage& aPackage, std::vector<int32_t> aUpdateIds,
+    void OnScheduledTaskFinished(const NChartfix::TInstalledPackage& aPackage,
+                                 std::vector<int32_t> aUpdateIds,
                                  NChartfixScheduler::TaskType aTaskType) override
     {
         std::string ids;
         for (int32_t id : aUpdateIds)
             ids += " " + std::to_string(id);
-        Add("OnScheduledTaskFinished " + std::to_string(aPackage.regionId) + " " + std::to_string(aTaskType) + ids);
+        Add("OnScheduledTaskFinished " + std::to_string(aPackage.regionId) + " " + std::to_string(aTaskType) +
+            ids);
     }
     void OnScheduledTaskFailed(const NChartfix::TInstalledPackage& aPackage, const NChartfix::TError& aError,
                                NChartfixScheduler::TaskType aTaskType) override
     {
-        Add("OnScheduledTaskFailed " + std::to_string(aPackage.regionId) + " " + NChartfix::ToString(aError) + " " +
-            std::to_string(aTaskType));
+        Add("OnScheduledTaskFailed " + std::to_string(aPackage.regionId) + " " + NChartfix::ToString(aError) +
+            " " + std::to_string(aTaskType));
     }
 
     std::vector<std::string> Calls() const
