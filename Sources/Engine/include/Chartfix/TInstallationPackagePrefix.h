@@ -2,12 +2,13 @@
 
 #include <Chartfix/Export.h>
 
+#include <cstdint>
 #include <ostream>
 
 namespace NChartfix {
 
 // The head-unit family of a stick, as the start of its content metadata file name shows it.
-enum TInstallationPackagePrefix
+enum TInstallationPackagePrefix : int32_t
 {
     EPrefixZeph = 0,
     EPrefixZeph21 = 1,
