@@ -13,8 +13,10 @@ packages=(
   openssl coreutils
   qtbase5-dev qttools5-dev-tools xvfb xauth
   libcurl4-openssl-dev curl
+  rapidjson-dev
+  libboost1.74-dev libboost-filesystem1.74-dev libboost-thread1.74-dev
   python3
-  libboost1.74-dev tar
+  tar
 )
 
 missing=()

@@ -6,7 +6,6 @@
 #include <Logger/Logger.h>
 
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -97,7 +96,7 @@ QByteArray HttpQuery::RawHeader(const QByteArray& name) const
 
 QByteArray HttpQuery::ResponseHeader(const QByteArray& name) const
 {
-    QMutexLocker lock(&iChunkMutex);
+    std::lock_guard<std::mutex> lock(iChunkMutex);
     for (auto it = iResponseHeaders.cbegin(); it != iResponseHeaders.cend(); ++it) {
         if (it.key().compare(name, Qt::CaseInsensitive) == 0)
             return it.value();
@@ -107,7 +106,7 @@ QByteArray HttpQuery::ResponseHeader(const QByteArray& name) const
 
 quint16 HttpQuery::HttpStatus() const
 {
-    QMutexLocker lock(&iChunkMutex);
+    std::lock_guard<std::mutex> lock(iChunkMutex);
     return static_cast<quint16>(iHttpStatus);
 }
 
@@ -123,7 +122,7 @@ QByteArray HttpQuery::TakeChunk()
     QByteArray chunk;
     bool empty = false;
     {
-        QMutexLocker lock(&iChunkMutex);
+        std::lock_guard<std::mutex> lock(iChunkMutex);
         if (!iChunks.isEmpty())
             chunk = iChunks.takeFirst();
         empty = iChunks.isEmpty();
@@ -137,7 +136,7 @@ QByteArray HttpQuery::TakeAllChunks()
 {
     QByteArray all;
     {
-        QMutexLocker lock(&iChunkMutex);
+        std::lock_guard<std::mutex> lock(iChunkMutex);
         for (const QByteArray& chunk : qAsConst(iChunks))
             all += chunk;
         iChunks.clear();
@@ -268,7 +267,7 @@ void HttpQuery::TakeReplyBytes()
     }
     int count = 0;
     {
-        QMutexLocker lock(&iChunkMutex);
+        std::lock_guard<std::mutex> lock(iChunkMutex);
         iChunks.append(bytes);
         count = iChunks.size();
     }
@@ -324,7 +323,7 @@ void HttpQuery::OnHttpFinished()
     if (!iReply || sender() != iReply)
         return;
     {
-        QMutexLocker lock(&iChunkMutex);
+        std::lock_guard<std::mutex> lock(iChunkMutex);
         iHttpStatus = iReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         iResponseHeaders.clear();
         for (const auto& pair : iReply->rawHeaderPairs())
@@ -500,7 +499,7 @@ bool HttpQuery::State2Initial(qint64 position)
         return false;
     ClearAnswer();
     {
-        QMutexLocker lock(&iChunkMutex);
+        std::lock_guard<std::mutex> lock(iChunkMutex);
         iChunks.clear();
     }
     iRedirectUrl.clear();
@@ -594,7 +593,7 @@ void HttpQuery::DetachReply()
 
 void HttpQuery::ClearAnswer()
 {
-    QMutexLocker lock(&iChunkMutex);
+    std::lock_guard<std::mutex> lock(iChunkMutex);
     iResponseHeaders.clear();
     iHttpStatus = 0;
 }

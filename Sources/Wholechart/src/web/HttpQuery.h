@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <atomic>
+#include <mutex>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -162,7 +162,7 @@ private:
     qint64 iHighestTotal = 0;
     std::atomic<qint32> iState{StateInitial};
 
-    mutable QMutex iChunkMutex;
+    mutable std::mutex iChunkMutex; // a standard mutex: visible to ThreadSanitizer
     QList<QByteArray> iChunks;
     QMap<QByteArray, QByteArray> iResponseHeaders;
     int iHttpStatus = 0; // 0: no answer yet

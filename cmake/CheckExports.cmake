@@ -1,0 +1,23 @@
+# cmake -DLIBRARY=<shared library> "-DEXPECTED=<symbol>|<symbol>..." "-DINNER=<prefix>|<prefix>..."
+#       -P CheckExports.cmake
+#
+# Fails unless the library exports every EXPECTED symbol (a part of its demangled name is enough)
+# and no symbol containing one of the INNER texts, the namespaces and classes of its inner parts.
+execute_process(COMMAND nm -DC --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "|" ";" expected "${EXPECTED}")
+foreach(wanted ${expected})
+    string(FIND "${symbols}" "${wanted}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${LIBRARY} does not export ${wanted}")
+    endif()
+endforeach()
+string(REPLACE "|" ";" inner "${INNER}")
+foreach(hidden ${inner})
+    string(FIND "${symbols}" "${hidden}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "${LIBRARY} exports inner symbols (${hidden}):\n${symbols}")
+    endif()
+endforeach()
