@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "FileSystem.h"
 #include "Row.h"
 #include "Statement.h"
 
@@ -97,6 +98,11 @@ Database::~Database()
 void Database::open(const std::string& uri, bool readOnly)
 {
     checkVersion();
+    // A writer killed during a commit leaves a hot journal, which only a read-write connection may
+    // roll back; a read-only one would answer every later read with "attempt to write a readonly
+    // database".
+    if (readOnly && FileSystem::fileExists(mPath + "-journal"))
+        recoverInterruptedCommit(uri);
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
     sqlite3* handle = nullptr;
     const int result = sqlite3_open_v2(uri.c_str(), &handle, flags, nullptr);
@@ -116,6 +122,23 @@ void Database::open(const std::string& uri, bool readOnly)
     mHandle = handle;
     sqlite3_busy_timeout(mHandle, kBusyTimeoutMs);
     Log::debug() << "Database opened (" << (readOnly ? "ro" : "rw") << "): " << mPath;
+}
+
+void Database::recoverInterruptedCommit(const std::string& uri)
+{
+    Log::warning() << "Rolling back an interrupted commit of " << mPath;
+    sqlite3* handle = nullptr;
+    int result = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    if (result == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+        // The first read of a connection that may write plays the journal back.
+        result = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (result != SQLITE_OK)
+        Log::warning() << "Failed to roll back the interrupted commit of " << mPath << ": "
+                       << (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result));
+    if (handle)
+        closeHandle(handle, mPath);
 }
 
 int Database::query(const std::string& sql, const RowHandler& handler)

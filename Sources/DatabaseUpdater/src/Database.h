@@ -11,7 +11,8 @@ class Row;
 
 // One open SQLite connection, opened through a "file:" URI (never created) with a 30 s busy
 // timeout. Key parameters of encrypted NDS databases pass through to SQLite and are never stored
-// or logged. Belongs to the thread that uses it.
+// or logged. A read-only open first rolls back the hot journal of an interrupted commit.
+// Belongs to the thread that uses it.
 class Database
 {
 public:
@@ -47,6 +48,7 @@ public:
 
 private:
     void open(const std::string& uri, bool readOnly);
+    void recoverInterruptedCommit(const std::string& uri);
 
     std::string mPath;
     sqlite3* mHandle = nullptr;

@@ -4,9 +4,12 @@
 #include "Files.h"
 #include "NdsFixture.h"
 #include "RecordingPrinter.h"
+#include "SqlFixture.h"
 #include <Veltor/Nds/Update/ClientConfig.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Veltor::Nds::Update;
 using TestSupport::NdsFixture;
@@ -120,4 +123,50 @@ TEST_F(ClientTest, SetConfigRedirectsTheNextFetch)
     client.fetchCatalog(NdsFixture::product());
     EXPECT_TRUE(TestSupport::exists(other.file(NdsFixture::catalogRelativePath())));
     EXPECT_FALSE(TestSupport::exists(mFixture.fetchedPath(NdsFixture::catalogRelativePath())));
+}
+
+// A process killed while ROOT.NDS, a product database or the catalog commits leaves SQLite's hot
+// journal. The reading operations open those databases read-only, and must still read them.
+TEST_F(ClientTest, ReadingOperationsRecoverFromAnInterruptedCommit)
+{
+    const struct
+    {
+        const char* name;
+        std::string path;
+        const char* sql;
+        std::function<std::string(const Client&)> read;
+        const char* expected;
+    } cases[] = {
+        {"root database", mFixture.rootDatabasePath(), "UPDATE productDbTable SET versionId = 9, isDirty = 1",
+         [](const Client& client) {
+             std::list<ProductInfo> products;
+             client.getInstalledProducts(products);
+             return std::to_string(products.front().getVersion()) + (products.front().isDirty() ? "d" : "");
+         },
+         "1"},
+        {"product database", mFixture.productDatabasePath(), "UPDATE updateRegionTable SET versionId = 9",
+         [](const Client& client) {
+             std::list<UpdateRegionInfo> regions;
+             client.getInstalledUpdateRegions(NdsFixture::product(), regions);
+             return std::to_string(regions.front().getVersion().getId());
+         },
+         "1"},
+        {"catalog", mFixture.fetchedPath(NdsFixture::catalogRelativePath()), "DELETE FROM version",
+         [](const Client& client) {
+             std::list<VersionInfo> versions;
+             client.getAvailableVersions(NdsFixture::product(), versions);
+             return std::to_string(versions.size());
+         },
+         "2"},
+    };
+    const Client client(mFixture.config());
+    client.fetchCatalog(NdsFixture::product());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::interruptTransaction(c.path, c.sql);
+        std::string result;
+        EXPECT_NO_THROW(result = c.read(client));
+        EXPECT_EQ(result, c.expected);
+        EXPECT_FALSE(TestSupport::exists(c.path + "-journal"));
+    }
 }

@@ -92,6 +92,25 @@ TEST_F(DatabaseTest, ReadOnlyConnectionCannotWrite)
     EXPECT_EQ(TestSupport::sqliteCli(mPath, "SELECT count(*) FROM t"), "3\n");
 }
 
+TEST_F(DatabaseTest, ReadOnlyOpenRollsBackTheHotJournalOfAKilledWriter)
+{
+    // Enough pages that the writer's changes spill into the file before it dies.
+    TestSupport::makeDatabase(mPath,
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 400) INSERT INTO t SELECT i, hex(randomblob(450)), NULL FROM n;");
+    const std::string before = TestSupport::sqliteCli(mPath, ".sha3sum");
+    const std::string bytesBefore = TestSupport::readFile(mPath);
+    TestSupport::interruptTransaction(mPath, "UPDATE t SET b = 'changed';");
+    ASSERT_NE(TestSupport::readFile(mPath), bytesBefore) << "nothing spilled: the test proves nothing";
+
+    Database db(mPath, true);
+    std::string changed;
+    db.queryText("SELECT count(*) FROM t WHERE b = 'changed'", changed);
+    EXPECT_EQ(changed, "0");
+    EXPECT_FALSE(TestSupport::exists(mPath + "-journal"));
+    EXPECT_EQ(TestSupport::sqliteCli(mPath, ".sha3sum"), before);
+}
+
 TEST_F(DatabaseTest, MissingFileFailsInBothModesAndIsNeverCreated)
 {
     TestSupport::RecordingPrinter printer;
