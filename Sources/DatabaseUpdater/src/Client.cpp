@@ -5,6 +5,7 @@
 #include "FileLayout.h"
 #include "InfoCollectorImpl.h"
 #include "Installer.h"
+#include "PartialUpdateReclaimer.h"
 #include "ProductDatabase.h"
 #include "RootDatabase.h"
 #include "UpdateDeleter.h"
@@ -72,6 +73,8 @@ struct Client::Body
 
     void install(const Product& product, const UpdatePlan& plan, int toVersion, bool wholeProduct) const
     {
+        // A killed installation in move mode may hold fetched files back; they count as fetched.
+        PartialUpdateReclaimer(config).walk(product, plan, false);
         UpdateInfo info;
         collect(product, plan, info);
         if (!info.isFetched())

@@ -76,25 +76,32 @@ void UpdatePlanWalker::walkSummary(const Product& product, CatalogDatabase& cata
 void UpdatePlanWalker::walkStep(const Product& product, SummaryDatabase& summary, const UpdateStep& step,
                                 ProgressTracker& tracker, bool skipProductLevel) const
 {
-    std::vector<TransactionResource> resources;
-    summary.getResources(step.updateRegionId, step.buildingBlockId, resources);
-    for (const TransactionResource& resource : resources) {
-        if (resource.sourceUri.empty()) {
-            tracker.update(tracker.done() + sizeOf(resource.dataSize));
+    std::vector<TransactionDefinition> transactions;
+    summary.getTransactions(step.updateRegionId, step.buildingBlockId, transactions);
+    for (const TransactionDefinition& transaction : transactions) {
+        if (transaction.sourceUri.empty()) {
+            tracker.update(tracker.done() + sizeOf(transaction.dataSize));
             continue;
         }
         // Product-level files stay out of a region's walk; other regions may still need them.
         if (skipProductLevel && step.updateRegionId == -1)
             continue;
-        const ResourceRequest request(product, step.fromVersion, step.toVersion, resource.sourceUri);
+        const ResourceRequest request(product, step.fromVersion, step.toVersion, transaction.sourceUri);
         const uint64_t offset = tracker.done();
-        const uint64_t weight = sizeOf(resource.dataSize);
+        const uint64_t weight = sizeOf(transaction.dataSize);
         ChildProgressObserver child(tracker, offset, weight);
-        if (!visitResource(request, mLayout.resourcePath(request),
-                           Signature{resource.checksumType, resource.checksum}, weight, child))
+        if (!visitTransaction(request, mLayout.resourcePath(request), transaction, child))
             return;
         tracker.update(offset + weight);
     }
+}
+
+bool UpdatePlanWalker::visitTransaction(const ResourceRequest& request, const std::string& path,
+                                        const TransactionDefinition& transaction,
+                                        ProgressObserver& progress) const
+{
+    return visitResource(request, path, Signature{transaction.checksumType, transaction.checksum},
+                         sizeOf(transaction.dataSize), progress);
 }
 
 } // namespace Veltor::Nds::Update

@@ -3,6 +3,7 @@
 #include "FileLayout.h"
 #include "ProgressObserver.h"
 #include "Signature.h"
+#include "TransactionDefinition.h"
 #include "UpdateStep.h"
 
 #include <Veltor/Nds/Update/Product.h>
@@ -41,6 +42,9 @@ protected:
     // A summary of the plan; answers whether to open it and visit its update files.
     virtual bool check(const SummaryRequest& request, const std::string& path,
                        const Signature& signature) const = 0;
+    // A transaction with an update file; by default visits the file with its signature and size.
+    virtual bool visitTransaction(const ResourceRequest& request, const std::string& path,
+                                  const TransactionDefinition& transaction, ProgressObserver& progress) const;
 
     const FileLayout& layout() const { return mLayout; }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace Veltor::Nds::Update;
 using TestSupport::MirrorTransaction;
 using TestSupport::NdsFixture;
@@ -185,4 +187,42 @@ TEST(ClientEndToEnd, RunEndingWithAPartialUpdateInstalls)
     client.installUpdate(NdsFixture::product(), 3);
     EXPECT_EQ(TestSupport::readFile(fixture.deviceDir() + "/PRODUCT/R2/NOTES.TXT"), "release notes");
     EXPECT_EQ(cli(fixture.rootDatabasePath(), "SELECT versionId, isDirty FROM productDbTable"), "3|0\n");
+}
+
+// In move mode a run killed after a partial update's execute has moved the fetched file to
+// "<destination>.part", or, after that operation's commit, over the destination, while the rest of
+// the run is not committed. The retried installation must find the file again instead of asking
+// for a new fetch.
+TEST(ClientEndToEnd, MoveModeRetryAfterAKillFindsTheFetchedFile)
+{
+    const struct
+    {
+        const char* name;
+        bool alreadyRenamed;
+    } cases[] = {{"fetched file left as .part", false}, {"fetched file already over the destination", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NdsFixture fixture;
+        ClientConfig config = fixture.config();
+        config.setMovePartialUpdates(true);
+        const Client client(config);
+        client.fetchCatalog(NdsFixture::product());
+        client.fetchUpdate(NdsFixture::region(1), 3);
+        client.installUpdate(NdsFixture::region(1), 2);
+
+        // The state the killed 2 -> 3 run of region 1 leaves: marks written, metadata not committed.
+        const std::string fetched = fixture.fetchedPath(NdsFixture::resourceRelativePath(2, "R1_BB1.NDS"));
+        const std::string block = fixture.blockDatabasePath(1);
+        const std::string content = TestSupport::readFile(fetched);
+        std::filesystem::rename(fetched, c.alreadyRenamed ? block : block + ".part");
+        cli(fixture.productDatabasePath(),
+            "UPDATE updateRegionTable SET isDirty = 1 WHERE updateRegionId = 1");
+
+        EXPECT_NO_THROW(client.installUpdate(NdsFixture::region(1), 3));
+        EXPECT_EQ(TestSupport::readFile(block), content);
+        EXPECT_FALSE(TestSupport::exists(block + ".part"));
+        EXPECT_EQ(cli(fixture.productDatabasePath(),
+                      "SELECT versionId, isDirty FROM updateRegionTable WHERE updateRegionId = 1"),
+                  "3|0\n");
+    }
 }
