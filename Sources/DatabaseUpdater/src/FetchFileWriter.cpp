@@ -1,7 +1,5 @@
 #include "FetchFileWriter.h"
 
-#include "FileSystem.h"
-
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/Log.h>
 
@@ -9,55 +7,84 @@
 
 namespace Veltor::Nds::Update {
 
-FetchFileWriter::FetchFileWriter(const std::string& path, uint32_t bufferSize)
-    : mPath(path), mPartPath(path + ".part")
-{
-    FileSystem::createDirectories(FileSystem::parentDirectory(mPartPath));
-    // libstdc++ honours a buffer only when it is set before the file is opened.
-    if (bufferSize != 0)
-        allocateBuffer(bufferSize);
-    mStream.open(mPartPath, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!mStream.is_open())
-        throw Exception("Failed to create file: " + mPartPath);
-}
+namespace {
 
-FetchFileWriter::~FetchFileWriter()
-{
-    if (!mCommitted)
-        discard();
-}
+// The buffer of a writer configured without one.
+constexpr uint32_t kDefaultBufferSize = 8192;
 
-void FetchFileWriter::allocateBuffer(uint32_t size)
+} // namespace
+
+FetchFileWriter::Buffer::Buffer(TemporaryFile& file, SignatureValidator::Verification* verification,
+                                uint32_t size)
+    : mFile(file), mVerification(verification)
 {
-    mBuffer.reset(new (std::nothrow) char[size]);
-    if (!mBuffer) {
-        Log::warning() << "Failed to allocate write buffer of " << size << " bytes, disabling buffering";
-        return;
+    if (size != 0) {
+        mStorage.reset(new (std::nothrow) char[size]);
+        if (!mStorage)
+            Log::warning() << "Failed to allocate write buffer of " << size << " bytes, disabling buffering";
     }
-    mStream.rdbuf()->pubsetbuf(mBuffer.get(), static_cast<std::streamsize>(size));
+    if (!mStorage) {
+        size = kDefaultBufferSize;
+        mStorage.reset(new char[size]);
+    }
+    setp(mStorage.get(), mStorage.get() + size);
 }
 
-void FetchFileWriter::commit()
+bool FetchFileWriter::Buffer::drain()
+{
+    const auto count = static_cast<std::size_t>(pptr() - pbase());
+    setp(pbase(), epptr());
+    if (count == 0 || !mError.empty())
+        return mError.empty();
+    try {
+        if (mVerification)
+            mVerification->update(pbase(), count);
+        mFile.write(pbase(), count);
+    } catch (const std::exception& error) {
+        // The update source may ignore the stream's state; commit() reports the error.
+        mError = error.what();
+    }
+    return mError.empty();
+}
+
+FetchFileWriter::Buffer::int_type FetchFileWriter::Buffer::overflow(int_type c)
+{
+    if (!drain())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+int FetchFileWriter::Buffer::sync()
+{
+    return drain() ? 0 : -1;
+}
+
+FetchFileWriter::FetchFileWriter(const std::string& path, uint32_t bufferSize,
+                                 std::unique_ptr<SignatureValidator::Verification> verification)
+    : mFile(path), mVerification(std::move(verification)), mBuffer(mFile, mVerification.get(), bufferSize),
+      mStream(&mBuffer)
+{
+    mFile.create();
+}
+
+FetchFileWriter::~FetchFileWriter() = default;
+
+void FetchFileWriter::commit(const Acceptance& accept)
 {
     mStream.flush();
-    mStream.close();
-    // A write error (a full disk, a file size limit) must not certify a truncated file.
+    if (!mBuffer.error().empty())
+        throw Exception(mBuffer.error());
     if (mStream.fail())
-        throw Exception("Failed to write file: " + mPartPath);
-    FileSystem::syncFile(mPartPath);
-    FileSystem::moveFile(mPartPath, mPath);
-    mCommitted = true;
-}
-
-void FetchFileWriter::discard()
-{
-    if (mStream.is_open())
-        mStream.close();
-    try {
-        FileSystem::deleteFile(mPartPath);
-    } catch (const std::exception& error) {
-        Log::error() << error.what();
+        throw Exception("Failed to write file: " + mFile.partPath());
+    if (mVerification && !mVerification->verify()) {
+        Log::error() << "Fetched file failed signature validation: " << mFile.path();
+        throw Exception("Fetched file failed signature validation: " + mFile.path());
     }
+    if (accept)
+        accept(mFile.partPath());
+    mFile.publish();
 }
 
 } // namespace Veltor::Nds::Update

@@ -1,40 +1,71 @@
 #pragma once
 
+#include "SignatureValidator.h"
+#include "TemporaryFile.h"
+
 #include <cstdint>
-#include <fstream>
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 namespace Veltor::Nds::Update {
 
-// Writes a fetched file under its final name followed by ".part" and moves it into place only
-// when every byte reached the disk. A writer destroyed before that removes the ".part" file, so
-// an interrupted or failed fetch leaves the final file as it was.
+// The stream into which the update source writes a fetched file. The bytes go to the file's
+// ".part" file and, as they are written, into the check of the signature the file must carry; the
+// file replaces the final one only when every byte reached the disk and every check passed. A
+// writer destroyed before that removes the ".part" file, so an interrupted, failed or refused
+// fetch leaves the earlier file as it was.
 class FetchFileWriter
 {
 public:
-    // Creates the folders above the file. bufferSize 0 keeps the stream's own buffering.
-    FetchFileWriter(const std::string& path, uint32_t bufferSize);
+    // A check of the complete ".part" file before it replaces the final one; throws to refuse it.
+    using Acceptance = std::function<void(const std::string& partPath)>;
+
+    // Creates the folders above the file. bufferSize 0 keeps a default buffer. verification: the
+    // signature check of the bytes; none for a file that carries no signature (the catalog).
+    FetchFileWriter(const std::string& path, uint32_t bufferSize,
+                    std::unique_ptr<SignatureValidator::Verification> verification);
     FetchFileWriter(const FetchFileWriter&) = delete;
     FetchFileWriter& operator=(const FetchFileWriter&) = delete;
     ~FetchFileWriter();
 
     std::ostream& stream() { return mStream; }
-    const std::string& partPath() const { return mPartPath; }
+    const std::string& partPath() const { return mFile.partPath(); }
 
-    // Flushes, closes and syncs the ".part" file and renames it over the final path. Throws
-    // Exception when a write failed (a full disk), leaving the final file untouched.
-    void commit();
+    // Flushes and syncs the ".part" file, checks its signature and lets accept() look at it, then
+    // renames it over the final path. Throws Exception "Failed to write file: " when a write failed
+    // (a full disk) and "Fetched file failed signature validation: " when the bytes are not the
+    // signed ones.
+    void commit(const Acceptance& accept = Acceptance());
 
 private:
-    void allocateBuffer(uint32_t size);
-    void discard();
+    class Buffer : public std::streambuf
+    {
+    public:
+        Buffer(TemporaryFile& file, SignatureValidator::Verification* verification, uint32_t size);
+        // The first write error, empty while there was none.
+        const std::string& error() const { return mError; }
 
-    std::string mPath;
-    std::string mPartPath;
-    std::unique_ptr<char[]> mBuffer;
-    std::ofstream mStream;
-    bool mCommitted = false;
+    protected:
+        int_type overflow(int_type c) override;
+        int sync() override;
+
+    private:
+        bool drain();
+
+        TemporaryFile& mFile;
+        SignatureValidator::Verification* mVerification;
+        std::unique_ptr<char[]> mStorage;
+        std::string mError;
+    };
+
+    TemporaryFile mFile;
+    std::unique_ptr<SignatureValidator::Verification> mVerification;
+    Buffer mBuffer;
+    std::ostream mStream;
 };
 
 } // namespace Veltor::Nds::Update

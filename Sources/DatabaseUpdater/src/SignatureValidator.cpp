@@ -124,26 +124,16 @@ bool SignatureValidator::validate(const std::string& path, const Signature& sign
     try {
         bool valid = false;
         if (!signature.text.empty()) {
-            const CryptoPP::PK_Verifier& verifier = mKey->verifier(signature.type);
-            std::unique_ptr<CryptoPP::PK_MessageAccumulator> accumulator(
-                verifier.NewVerificationAccumulator());
-
-            // Exactly the key's signature length: longer decodings are cut, shorter ones padded with
-            // zeros, which cannot verify.
-            std::string block = decodeBase64(signature.text);
-            block.resize(verifier.SignatureLength(), '\0');
-            verifier.InputSignature(*accumulator, reinterpret_cast<const CryptoPP::byte*>(block.data()),
-                                    block.size());
-
+            const std::unique_ptr<Verification> verification = begin(signature);
             ProgressTracker tracker(progress, size);
             const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
             uint64_t done = 0;
             while (const size_t count = file.read(buffer.get(), kBlockSize, path)) {
-                accumulator->Update(buffer.get(), count);
+                verification->update(reinterpret_cast<const char*>(buffer.get()), count);
                 done += count;
                 tracker.update(done);
             }
-            valid = verifier.VerifyAndRestart(*accumulator);
+            valid = verification->verify();
         }
         Log::debug() << (valid ? "Validation successful: " : "Validation failed: ") << path;
         return valid;
@@ -155,6 +145,43 @@ bool SignatureValidator::validate(const std::string& path, const Signature& sign
         Log::error() << "Caught unknown exception during the validation of " << path;
         throw Exception::SanityError("Caught unknown exception");
     }
+}
+
+struct SignatureValidator::Verification::State
+{
+    const CryptoPP::PK_Verifier* verifier = nullptr;
+    std::unique_ptr<CryptoPP::PK_MessageAccumulator> accumulator;
+};
+
+SignatureValidator::Verification::Verification(std::unique_ptr<State> state) : mState(std::move(state)) {}
+
+SignatureValidator::Verification::~Verification() = default;
+
+void SignatureValidator::Verification::update(const char* data, std::size_t size)
+{
+    if (mState->accumulator)
+        mState->accumulator->Update(reinterpret_cast<const CryptoPP::byte*>(data), size);
+}
+
+bool SignatureValidator::Verification::verify()
+{
+    return mState->accumulator && mState->verifier->VerifyAndRestart(*mState->accumulator);
+}
+
+std::unique_ptr<SignatureValidator::Verification> SignatureValidator::begin(const Signature& signature) const
+{
+    auto state = std::make_unique<Verification::State>();
+    if (!signature.text.empty()) {
+        state->verifier = &mKey->verifier(signature.type);
+        state->accumulator.reset(state->verifier->NewVerificationAccumulator());
+        // Exactly the key's signature length: longer decodings are cut, shorter ones padded with
+        // zeros, which cannot verify.
+        std::string block = decodeBase64(signature.text);
+        block.resize(state->verifier->SignatureLength(), '\0');
+        state->verifier->InputSignature(*state->accumulator,
+                                        reinterpret_cast<const CryptoPP::byte*>(block.data()), block.size());
+    }
+    return std::unique_ptr<Verification>(new Verification(std::move(state)));
 }
 
 std::string decodeBase64(const std::string& text)

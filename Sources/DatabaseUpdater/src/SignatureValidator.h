@@ -13,6 +13,25 @@ namespace Veltor::Nds::Update {
 class SignatureValidator
 {
 public:
+    // Checks bytes fed in order, as they are written or read, against one signature.
+    class Verification
+    {
+    public:
+        ~Verification();
+        Verification(const Verification&) = delete;
+        Verification& operator=(const Verification&) = delete;
+
+        void update(const char* data, std::size_t size);
+        // True when the bytes fed so far carry the signature; false for an empty signature text.
+        bool verify();
+
+    private:
+        friend class SignatureValidator;
+        struct State;
+        explicit Verification(std::unique_ptr<State> state);
+        std::unique_ptr<State> mState;
+    };
+
     // publicKey: base64 of a DER X.509 SubjectPublicKeyInfo of an RSA key.
     // Throws Exception "Failed to load public key: ..." when it cannot be decoded.
     explicit SignatureValidator(const std::string& publicKey);
@@ -22,6 +41,9 @@ public:
     // Throws Exception::SanityError for an unsupported signature type with a non-empty text.
     bool validate(const std::string& path, const Signature& signature) const;
     bool validate(const std::string& path, const Signature& signature, ProgressObserver& progress) const;
+    // A check of bytes still to come. Throws Exception::SanityError for an unsupported signature
+    // type with a non-empty text.
+    std::unique_ptr<Verification> begin(const Signature& signature) const;
 
 private:
     struct Key;

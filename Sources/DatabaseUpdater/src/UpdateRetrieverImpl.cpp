@@ -1,8 +1,7 @@
 #include "UpdateRetrieverImpl.h"
 
 #include "APIAdapter.h"
-#include "FetchFileWriter.h"
-#include "FileSystem.h"
+#include "CatalogDatabase.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/IFetchObserver.h>
@@ -13,10 +12,10 @@ namespace Veltor::Nds::Update {
 namespace {
 
 // Hands the update source's percentages of one file to the progress of the walk.
-class FetchObserver : public IFetchObserver
+class SourceProgress : public IFetchObserver
 {
 public:
-    explicit FetchObserver(ProgressObserver& progress) : mProgress(progress) {}
+    explicit SourceProgress(ProgressObserver& progress) : mProgress(progress) {}
     void onFetchProgress(int percent) override
     {
         mProgress.onProgress(static_cast<uint64_t>(static_cast<int64_t>(percent)));
@@ -35,7 +34,15 @@ UpdateRetrieverImpl::UpdateRetrieverImpl(const ClientConfig& config)
 
 void UpdateRetrieverImpl::fetchCatalog(const Product& product, ProgressObserver& progress) const
 {
-    fetch(CatalogRequest(product), layout().catalogPath(product), Signature(), progress);
+    const std::string path = layout().catalogPath(product);
+    logged([&] {
+        Log::debug() << "Fetching file: " << path;
+        // A catalog of another product, one too new for this library or no catalog at all must
+        // not replace the one there is.
+        transfer(CatalogRequest(product), path, nullptr, progress,
+                 [&product](const std::string& partPath) { CatalogDatabase(product, partPath); });
+    });
+    progress.onProgress(100);
 }
 
 bool UpdateRetrieverImpl::visitResource(const ResourceRequest& request, const std::string& path,
@@ -49,29 +56,41 @@ bool UpdateRetrieverImpl::visitResource(const ResourceRequest& request, const st
 bool UpdateRetrieverImpl::check(const SummaryRequest& request, const std::string& path,
                                 const Signature& signature) const
 {
-    // The walker opens the summary next; one that fails its signature must never be opened.
-    if (fetch(request, path, signature, NullProgressObserver::instance()) &&
-        !mValidator.validate(path, signature)) {
-        FileSystem::deleteFile(path);
-        Log::error() << "Fetched summary failed signature validation: " << path;
-        throw Exception("Fetched summary failed signature validation: " + path);
-    }
+    fetch(request, path, signature, NullProgressObserver::instance());
     return true;
 }
 
 template <typename Request>
-bool UpdateRetrieverImpl::fetch(const Request& request, const std::string& path, const Signature& signature,
-                                ProgressObserver& progress) const
+void UpdateRetrieverImpl::fetch(const Request& request, const std::string& path, const Signature& signature,
+                                ProgressObserver& progress, const FetchFileWriter::Acceptance& accept) const
 {
-    bool fetched = false;
-    try {
+    logged([&] {
         if (mValidator.validate(path, signature)) {
             Log::debug() << "No fetch needed for " << path;
-        } else {
-            Log::debug() << "Fetching file: " << path;
-            transfer(request, path, progress);
-            fetched = true;
+            return;
         }
+        Log::debug() << "Fetching file: " << path;
+        transfer(request, path, mValidator.begin(signature), progress, accept);
+    });
+    progress.onProgress(100);
+}
+
+template <typename Request>
+void UpdateRetrieverImpl::transfer(const Request& request, const std::string& path,
+                                   std::unique_ptr<SignatureValidator::Verification> verification,
+                                   ProgressObserver& progress,
+                                   const FetchFileWriter::Acceptance& accept) const
+{
+    FetchFileWriter writer(path, mConfig.getWriteBufferSize(), std::move(verification));
+    SourceProgress observer(progress);
+    APIAdapter::UpdateSource(mConfig).fetch(request, writer.stream(), observer);
+    writer.commit(accept);
+}
+
+template <typename Action> void UpdateRetrieverImpl::logged(Action action)
+{
+    try {
+        action();
     } catch (const std::exception& error) {
         Log::error() << "Fetch aborted by exception: " << error.what();
         throw;
@@ -79,18 +98,6 @@ bool UpdateRetrieverImpl::fetch(const Request& request, const std::string& path,
         Log::error() << "Fetch aborted by exception";
         throw;
     }
-    progress.onProgress(100);
-    return fetched;
-}
-
-template <typename Request>
-void UpdateRetrieverImpl::transfer(const Request& request, const std::string& path,
-                                   ProgressObserver& progress) const
-{
-    FetchFileWriter writer(path, mConfig.getWriteBufferSize());
-    FetchObserver observer(progress);
-    APIAdapter::UpdateSource(mConfig).fetch(request, writer.stream(), observer);
-    writer.commit();
 }
 
 } // namespace Veltor::Nds::Update

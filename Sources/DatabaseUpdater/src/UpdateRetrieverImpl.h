@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FetchFileWriter.h"
 #include "SignatureValidator.h"
 #include "UpdatePlanWalker.h"
 
@@ -9,7 +10,9 @@
 namespace Veltor::Nds::Update {
 
 // Brings the catalog, summaries and update files from the caller's update source into the fetch
-// folder. A file that is present and carries its signature is not fetched again.
+// folder. A file that is present and carries its signature is not fetched again; a fetched one
+// replaces the file on the stick only once it carries its signature (the catalog, which has none,
+// once it opens as the product's catalog).
 class UpdateRetrieverImpl : public UpdatePlanWalker
 {
 public:
@@ -23,17 +26,20 @@ public:
                        uint64_t dataSize, ProgressObserver& progress) const override;
 
 protected:
-    // Fetches the summary and refuses one that does not carry its signature.
+    // Fetches the summary when it is not present and valid; a summary is never opened unchecked.
     bool check(const SummaryRequest& request, const std::string& path,
                const Signature& signature) const override;
 
 private:
-    // Answers true when the file had to be fetched, false when a valid one was present.
     template <typename Request>
-    bool fetch(const Request& request, const std::string& path, const Signature& signature,
-               ProgressObserver& progress) const;
+    void fetch(const Request& request, const std::string& path, const Signature& signature,
+               ProgressObserver& progress, const FetchFileWriter::Acceptance& accept = {}) const;
     template <typename Request>
-    void transfer(const Request& request, const std::string& path, ProgressObserver& progress) const;
+    void transfer(const Request& request, const std::string& path,
+                  std::unique_ptr<SignatureValidator::Verification> verification, ProgressObserver& progress,
+                  const FetchFileWriter::Acceptance& accept) const;
+    // Logs an exception that ends a fetch and passes it on.
+    template <typename Action> static void logged(Action action);
 
     const ClientConfig& mConfig;
     SignatureValidator mValidator;

@@ -8,6 +8,7 @@
 
 #include "Files.h"
 #include "MirrorBuilder.h"
+#include "NdsDatabases.h"
 #include "NdsFixture.h"
 #include "RecordingPrinter.h"
 #include "RecordingProgress.h"
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,6 +206,101 @@ TEST_F(RetrievalTest, NeedsAKeyProviderBeforeTouchingAnything)
     config.setUpdateSource(mFixture.source());
     EXPECT_THROW(UpdateRetriever(config).fetchCatalog(NdsFixture::product()), Exception::ConfigError);
     EXPECT_TRUE(mFixture.source().requests().empty());
+}
+
+// --- transfers that end without an error but do not deliver the signed file -------------------
+
+namespace {
+
+// Serves the mirror, but changes one file on the way, as a broken proxy or a short read would.
+class ManglingSource : public TestSupport::FakeUpdateSource
+{
+public:
+    ManglingSource(const std::string& mirrorDir, std::string target,
+                   std::function<std::string(std::string)> mangle)
+        : FakeUpdateSource(mirrorDir), mMirrorDir(mirrorDir), mTarget(std::move(target)),
+          mMangle(std::move(mangle))
+    {}
+
+    using FakeUpdateSource::fetch;
+    void fetch(const std::string& relativePath, std::ostream& out, IFetchObserver& observer) const override
+    {
+        if (relativePath != mTarget)
+            return FakeUpdateSource::fetch(relativePath, out, observer);
+        const std::string content = mMangle(readFile(mMirrorDir + "/" + relativePath));
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        observer.onFetchProgress(100);
+    }
+
+private:
+    std::string mMirrorDir;
+    std::string mTarget;
+    std::function<std::string(std::string)> mMangle;
+};
+
+struct Mangling
+{
+    const char* name;
+    std::function<std::string(std::string)> mangle;
+};
+
+const Mangling kManglings[] = {
+    {"short", [](std::string s) { return s.substr(0, s.size() / 2); }},
+    {"empty", [](std::string) { return std::string(); }},
+    {"longer", [](std::string s) { return s + "x"; }},
+    {"different",
+     [](std::string s) {
+         s[s.size() / 2] ^= 1;
+         return s;
+     }},
+};
+
+} // namespace
+
+TEST_F(RetrievalTest, FileThatFailsItsSignatureIsNeverCertified)
+{
+    fetchCatalog();
+    fetchUpdate(3);
+    for (const std::string& target :
+         {NdsFixture::resourceRelativePath(1, "R1_BB1.SQL"), NdsFixture::summaryRelativePath(1, 2)}) {
+        for (const Mangling& m : kManglings) {
+            SCOPED_TRACE(target + ", " + m.name);
+            // The file on the stick is damaged, so it is fetched again.
+            TestSupport::writeFile(mFixture.fetchedPath(target), "earlier content");
+            ManglingSource source(mFixture.mirrorDir(), target, m.mangle);
+            mConfig.setUpdateSource(source);
+            EXPECT_THROW(fetchUpdate(3), Exception);
+            EXPECT_EQ(readFile(mFixture.fetchedPath(target)), "earlier content");
+            EXPECT_FALSE(hasPartFile(mFixture.fetchDir()));
+            EXPECT_FALSE(info(3).isFetched());
+        }
+        TestSupport::writeFile(mFixture.fetchedPath(target), mirrored(target));
+    }
+}
+
+TEST_F(RetrievalTest, CatalogMustOpenAsThisProductsCatalogBeforeItReplacesTheOne)
+{
+    fetchCatalog();
+    const std::string catalog = mFixture.fetchedPath(NdsFixture::catalogRelativePath());
+    const std::string good = readFile(catalog);
+    TestSupport::TempDir other;
+    TestSupport::makeCatalog(other.file("other.NUC"), TestSupport::catalogMetadataSql(1, 2, 4));
+    TestSupport::makeCatalog(other.file("new.NUC"), TestSupport::catalogMetadataSql(1, 2, 3, 20991231));
+    const Mangling cases[] = {
+        {"no database", [](std::string) { return std::string(5000, 'z'); }},
+        {"empty", [](std::string) { return std::string(); }},
+        {"cut short", [](std::string s) { return s.substr(0, s.size() / 2); }},
+        {"another product's", [&](std::string) { return readFile(other.file("other.NUC")); }},
+        {"too new for this library", [&](std::string) { return readFile(other.file("new.NUC")); }},
+    };
+    for (const Mangling& m : cases) {
+        SCOPED_TRACE(m.name);
+        ManglingSource source(mFixture.mirrorDir(), NdsFixture::catalogRelativePath(), m.mangle);
+        mConfig.setUpdateSource(source);
+        EXPECT_THROW(fetchCatalog(), Exception);
+        EXPECT_EQ(readFile(catalog), good);
+        EXPECT_FALSE(hasPartFile(mFixture.fetchDir()));
+    }
 }
 
 // --- hostile names from a signed summary ------------------------------------------------------
