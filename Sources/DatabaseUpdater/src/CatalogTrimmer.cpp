@@ -7,6 +7,7 @@
 #include <Veltor/Nds/Update/IKeyProvider.h>
 #include <Veltor/Nds/Update/Log.h>
 
+#include <memory>
 #include <vector>
 
 namespace Veltor::Nds::Update {
@@ -61,20 +62,26 @@ void CatalogTrimmer::markSummary(const SummaryEntry& entry)
     const std::string to = std::to_string(entry.toVersion);
     const std::string path =
         mLayout.summaryPath(SummaryRequest(mProduct, entry.fromVersion, entry.toVersion));
-    if (!mValidator.validate(path, entry.signature)) {
+    // A summary of another step, signed or not, is no summary of this one.
+    std::unique_ptr<SummaryDatabase> summary;
+    if (mValidator.validate(path, entry.signature)) {
+        summary = std::make_unique<SummaryDatabase>(path);
+        if (!summary->belongsTo(entry.fromVersion, entry.toVersion))
+            summary.reset();
+    }
+    if (!summary) {
         Log::info() << "Setting all updates from version " << from << " to " << to << " unavailable";
         mDatabase.execute("UPDATE statistics SET isAvailable = 0 WHERE fromVersionId = " + from +
                           " AND toVersionId = " + to);
         return;
     }
     std::vector<TransactionDefinition> transactions;
-    SummaryDatabase(path).getAllTransactions(transactions);
+    summary->getAllTransactions(transactions);
     for (const TransactionDefinition& transaction : transactions) {
         if (transaction.sourceUri.empty())
             continue;
-        const ResourceRequest request(mProduct, transaction.fromVersion, transaction.toVersion,
-                                      transaction.sourceUri);
-        if (mValidator.validate(mLayout.resourcePath(request),
+        const SummaryRequest request(mProduct, entry.fromVersion, entry.toVersion);
+        if (mValidator.validate(mLayout.updateFilePath(request, transaction.sourceUri),
                                 Signature{transaction.checksumType, transaction.checksum}))
             continue;
         const std::string stepFrom = std::to_string(transaction.fromVersion);

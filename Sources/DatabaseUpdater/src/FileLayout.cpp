@@ -26,6 +26,12 @@ std::string FileLayout::resourcePath(const ResourceRequest& request) const
     return FileSystem::joinSafe(mFetchDir + "/" + RelativePath::folderOf(request), request.getName());
 }
 
+std::string FileLayout::updateFilePath(const SummaryRequest& summary, const std::string& sourceUri) const
+{
+    return resourcePath(
+        ResourceRequest(summary.getProduct(), summary.getFromVersion(), summary.getToVersion(), sourceUri));
+}
+
 std::string FileLayout::rootDatabasePath() const
 {
     return databasePath("ROOT.NDS");

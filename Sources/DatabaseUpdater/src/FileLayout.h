@@ -21,6 +21,8 @@ public:
     std::string catalogPath(const Product& product) const;
     std::string summaryPath(const SummaryRequest& request) const;
     std::string resourcePath(const ResourceRequest& request) const;
+    // The update file named in a summary: in the folder of the summary's own versions.
+    std::string updateFilePath(const SummaryRequest& summary, const std::string& sourceUri) const;
     std::string rootDatabasePath() const;
     std::string databasePath(const std::string& name) const;
 

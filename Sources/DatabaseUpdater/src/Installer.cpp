@@ -38,6 +38,13 @@ int64_t planWeight(const UpdatePlan& plan)
     return weight;
 }
 
+// A transaction of a run and the summary that lists it.
+struct RunTransaction
+{
+    SummaryRequest summary;
+    TransactionDefinition definition;
+};
+
 // One building block of a run with the versions its transactions span.
 struct RunBlock
 {
@@ -94,8 +101,8 @@ public:
 
 private:
     void installRun(const UpdatePlan& run);
-    std::vector<TransactionDefinition> transactionsOf(const UpdatePlan& run, int64_t& weight);
-    SummaryDatabase& summary(int fromVersion, int toVersion);
+    std::vector<RunTransaction> transactionsOf(const UpdatePlan& run, int64_t& weight);
+    SummaryDatabase& summary(const SummaryRequest& request);
     void markDirty(const UpdateRegion& region, int fromVersion, int targetVersion);
     void verifyRegion(const UpdateRegion& region, int targetVersion);
 
@@ -108,25 +115,26 @@ private:
     std::map<std::string, std::unique_ptr<SummaryDatabase>> mSummaries;
 };
 
-SummaryDatabase& Installer::Installation::summary(int fromVersion, int toVersion)
+SummaryDatabase& Installer::Installation::summary(const SummaryRequest& request)
 {
-    const std::string path =
-        mInstaller.mLayout.summaryPath(SummaryRequest(mInstaller.mProduct, fromVersion, toVersion));
+    const std::string path = mInstaller.mLayout.summaryPath(request);
     auto& open = mSummaries[path];
     if (!open)
-        open = std::make_unique<SummaryDatabase>(path);
+        open = std::make_unique<SummaryDatabase>(path, request.getFromVersion(), request.getToVersion());
     return *open;
 }
 
-std::vector<TransactionDefinition> Installer::Installation::transactionsOf(const UpdatePlan& run,
-                                                                           int64_t& weight)
+std::vector<RunTransaction> Installer::Installation::transactionsOf(const UpdatePlan& run, int64_t& weight)
 {
-    std::vector<TransactionDefinition> transactions;
+    std::vector<RunTransaction> transactions;
     weight = 0;
     for (const UpdateStep& step : run) {
         weight += stepWeight(step);
-        summary(step.fromVersion, step.toVersion)
-            .getTransactions(run.front().updateRegionId, step.buildingBlockId, transactions);
+        const SummaryRequest request(mInstaller.mProduct, step.fromVersion, step.toVersion);
+        std::vector<TransactionDefinition> definitions;
+        summary(request).getTransactions(run.front().updateRegionId, step.buildingBlockId, definitions);
+        for (TransactionDefinition& definition : definitions)
+            transactions.push_back(RunTransaction{request, std::move(definition)});
     }
     return transactions;
 }
@@ -165,7 +173,7 @@ void Installer::Installation::installRun(const UpdatePlan& run)
     const int target = run.back().toVersion;
     const int from = mInstaller.mProductDatabase.getMaxBlockVersion(regionId);
     int64_t weight = 0;
-    const std::vector<TransactionDefinition> transactions = transactionsOf(run, weight);
+    const std::vector<RunTransaction> transactions = transactionsOf(run, weight);
     if (transactions.empty())
         return;
 
@@ -178,12 +186,13 @@ void Installer::Installation::installRun(const UpdatePlan& run)
         {mInstaller.mLayout.rootDatabasePath(), mInstaller.mProductDatabase.database().getPath()});
     std::vector<RunBlock> blocks;
     for (std::size_t i = 0; i < transactions.size();) {
+        const TransactionDefinition& first = transactions[i].definition;
         std::size_t j = i;
-        for (; j < transactions.size() && transactions[j].buildingBlockId == transactions[i].buildingBlockId;
+        for (; j < transactions.size() && transactions[j].definition.buildingBlockId == first.buildingBlockId;
              ++j)
-            operations.append(transactions[j], mKeys);
-        blocks.push_back({BuildingBlock(region, transactions[i].buildingBlockId), transactions[i].fromVersion,
-                          transactions[j - 1].toVersion});
+            operations.append(transactions[j].summary, transactions[j].definition, mKeys);
+        blocks.push_back({BuildingBlock(region, first.buildingBlockId), first.fromVersion,
+                          transactions[j - 1].definition.toVersion});
         i = j;
     }
 

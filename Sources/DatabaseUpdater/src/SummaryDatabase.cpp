@@ -2,6 +2,8 @@
 
 #include "Row.h"
 
+#include <Veltor/Nds/Update/Exception.h>
+
 namespace Veltor::Nds::Update {
 
 namespace {
@@ -31,6 +33,23 @@ TransactionDefinition transactionOf(const Row& row)
 } // namespace
 
 SummaryDatabase::SummaryDatabase(const std::string& path) : mDatabase(path, true) {}
+
+SummaryDatabase::SummaryDatabase(const std::string& path, int fromVersion, int toVersion)
+    : SummaryDatabase(path)
+{
+    if (!belongsTo(fromVersion, toVersion))
+        throw Exception::SanityError("Summary " + path + " does not belong to the update from version " +
+                                     std::to_string(fromVersion) + " to " + std::to_string(toVersion));
+}
+
+bool SummaryDatabase::belongsTo(int fromVersion, int toVersion)
+{
+    std::string strangers;
+    mDatabase.queryText("SELECT count(*) FROM transactiondefinition WHERE fromVersionId != " +
+                            std::to_string(fromVersion) + " OR toVersionId != " + std::to_string(toVersion),
+                        strangers);
+    return strangers == "0";
+}
 
 void SummaryDatabase::getTransactions(int regionId, int blockId,
                                       std::vector<TransactionDefinition>& transactions)

@@ -14,6 +14,13 @@ class SummaryDatabase
 {
 public:
     explicit SummaryDatabase(const std::string& path);
+    // The summary of the update from one version to another. The catalog that signs summaries is
+    // not signed itself, so a signed summary of another step could be served in its place: throws
+    // Exception::SanityError when a transaction names another pair of versions.
+    SummaryDatabase(const std::string& path, int fromVersion, int toVersion);
+
+    // True when every transaction belongs to the update from fromVersion to toVersion.
+    bool belongsTo(int fromVersion, int toVersion);
 
     // Both append, in table order, and never clear the vector.
     void getTransactions(int regionId, int blockId, std::vector<TransactionDefinition>& transactions);

@@ -37,19 +37,28 @@ UpdateOperationList::~UpdateOperationList()
 
 void UpdateOperationList::append(const TransactionDefinition& transaction, const EncryptionKeys& keys)
 {
+    append(SummaryRequest(mProduct, transaction.fromVersion, transaction.toVersion), transaction, keys);
+}
+
+void UpdateOperationList::append(const SummaryRequest& summary, const TransactionDefinition& transaction,
+                                 const EncryptionKeys& keys)
+{
     const std::string destination = mLayout.databasePath(transaction.destinationUri);
+    const std::string source = transaction.sourceUri.empty()
+                                   ? std::string()
+                                   : mLayout.updateFilePath(summary, transaction.sourceUri);
     const auto found = std::find_if(mOperations.begin(), mOperations.end(), [&](const auto& operation) {
         return operation->getDestinationPath() == destination;
     });
     if (transaction.transactionType == kPartialUpdate)
-        appendPartialUpdate(transaction, destination, found);
+        appendPartialUpdate(transaction, source, destination, found);
     else
-        appendDatabasePart(transaction, keys, destination, found);
+        appendDatabasePart(transaction, source, keys, destination, found);
 }
 
 void UpdateOperationList::appendDatabasePart(const TransactionDefinition& transaction,
-                                             const EncryptionKeys& keys, const std::string& destination,
-                                             Operations::iterator found)
+                                             const std::string& source, const EncryptionKeys& keys,
+                                             const std::string& destination, Operations::iterator found)
 {
     DatabaseUpdate* update = nullptr;
     if (found != mOperations.end()) {
@@ -58,7 +67,7 @@ void UpdateOperationList::appendDatabasePart(const TransactionDefinition& transa
             throw Exception::SanityError("Trying to append SQL update statements to non database update of " +
                                          destination);
     }
-    auto part = makePart(transaction);
+    auto part = makePart(transaction, source);
     if (update) {
         // The database that received the latest part is always the last operation.
         std::rotate(found, found + 1, mOperations.end());
@@ -74,7 +83,8 @@ void UpdateOperationList::appendDatabasePart(const TransactionDefinition& transa
 }
 
 void UpdateOperationList::appendPartialUpdate(const TransactionDefinition& transaction,
-                                              const std::string& destination, Operations::iterator found)
+                                              const std::string& source, const std::string& destination,
+                                              Operations::iterator found)
 {
     if (found != mOperations.end())
         throw Exception::SanityError("Trying to apply partial update on previously modified file " +
@@ -83,31 +93,25 @@ void UpdateOperationList::appendPartialUpdate(const TransactionDefinition& trans
     if (transaction.sourceUri.empty())
         operation = std::make_unique<PartialUpdateDelete>(destination);
     else if (mMovePartialUpdates)
-        operation = std::make_unique<PartialUpdateMove>(destination, sourcePathOf(transaction));
+        operation = std::make_unique<PartialUpdateMove>(destination, source);
     else
-        operation = std::make_unique<PartialUpdateCopy>(destination, sourcePathOf(transaction));
+        operation = std::make_unique<PartialUpdateCopy>(destination, source);
     mOperations.push_back(std::move(operation));
 }
 
-std::unique_ptr<DatabaseUpdate::Part>
-UpdateOperationList::makePart(const TransactionDefinition& transaction) const
+std::unique_ptr<DatabaseUpdate::Part> UpdateOperationList::makePart(const TransactionDefinition& transaction,
+                                                                    const std::string& source)
 {
     const auto numOperations = static_cast<uint64_t>(static_cast<int64_t>(transaction.numOperations));
     if (transaction.transactionType == kNupPackage)
-        return std::make_unique<IncrementalUpdateNup>(sourcePathOf(transaction), numOperations);
+        return std::make_unique<IncrementalUpdateNup>(source, numOperations);
     if (transaction.transactionType != kSqlFile)
         throw Exception::SanityError("Unsupported transaction type");
     if (transaction.compressionType == kUncompressed)
-        return std::make_unique<IncrementalUpdateSql>(sourcePathOf(transaction), numOperations);
+        return std::make_unique<IncrementalUpdateSql>(source, numOperations);
     if (transaction.compressionType == kXzCompressed)
-        return std::make_unique<IncrementalUpdateSxz>(sourcePathOf(transaction), numOperations);
+        return std::make_unique<IncrementalUpdateSxz>(source, numOperations);
     throw Exception::SanityError("Unsupported compression type");
-}
-
-std::string UpdateOperationList::sourcePathOf(const TransactionDefinition& transaction) const
-{
-    return mLayout.resourcePath(
-        ResourceRequest(mProduct, transaction.fromVersion, transaction.toVersion, transaction.sourceUri));
 }
 
 bool UpdateOperationList::isDeferred(std::size_t index) const

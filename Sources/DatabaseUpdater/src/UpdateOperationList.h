@@ -7,6 +7,7 @@
 #include "UpdateOperation.h"
 
 #include <Veltor/Nds/Update/Product.h>
+#include <Veltor/Nds/Update/SummaryRequest.h>
 
 #include <memory>
 #include <set>
@@ -24,8 +25,12 @@ public:
     UpdateOperationList& operator=(const UpdateOperationList&) = delete;
     ~UpdateOperationList();
 
-    // Turns a transaction into an operation, or into a part of the database update of its
-    // destination, which then becomes the last operation. Leaves the list unchanged when it throws.
+    // Turns a transaction of a summary into an operation, or into a part of the database update of
+    // its destination, which then becomes the last operation. Its update file lies in the summary's
+    // folder. Leaves the list unchanged when it throws.
+    void append(const SummaryRequest& summary, const TransactionDefinition& transaction,
+                const EncryptionKeys& keys);
+    // The same for the summary of the transaction's own versions.
     void append(const TransactionDefinition& transaction, const EncryptionKeys& keys);
     // Operations on these files are executed in the commit phase, like the last one. The installer
     // names its own databases here: it writes its dirty marks into them between the two phases,
@@ -42,12 +47,13 @@ public:
 private:
     using Operations = std::vector<std::unique_ptr<UpdateOperation>>;
 
-    void appendDatabasePart(const TransactionDefinition& transaction, const EncryptionKeys& keys,
-                            const std::string& destination, Operations::iterator found);
-    void appendPartialUpdate(const TransactionDefinition& transaction, const std::string& destination,
-                             Operations::iterator found);
-    std::unique_ptr<DatabaseUpdate::Part> makePart(const TransactionDefinition& transaction) const;
-    std::string sourcePathOf(const TransactionDefinition& transaction) const;
+    void appendDatabasePart(const TransactionDefinition& transaction, const std::string& source,
+                            const EncryptionKeys& keys, const std::string& destination,
+                            Operations::iterator found);
+    void appendPartialUpdate(const TransactionDefinition& transaction, const std::string& source,
+                             const std::string& destination, Operations::iterator found);
+    static std::unique_ptr<DatabaseUpdate::Part> makePart(const TransactionDefinition& transaction,
+                                                          const std::string& source);
     uint64_t totalWeight() const;
     bool isDeferred(std::size_t index) const;
     uint64_t deferredWeight() const;

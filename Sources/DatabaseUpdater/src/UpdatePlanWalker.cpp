@@ -68,7 +68,7 @@ void UpdatePlanWalker::walkSummary(const Product& product, CatalogDatabase& cata
             tracker.update(tracker.done() + sizeOf(step->dataSize));
         return;
     }
-    SummaryDatabase database(path);
+    SummaryDatabase database(path, summary.getFromVersion(), summary.getToVersion());
     for (auto step = begin; step != end; ++step)
         walkStep(product, database, *step, tracker, skipProductLevel);
 }
@@ -86,11 +86,13 @@ void UpdatePlanWalker::walkStep(const Product& product, SummaryDatabase& summary
         // Product-level files stay out of a region's walk; other regions may still need them.
         if (skipProductLevel && step.updateRegionId == -1)
             continue;
+        const SummaryRequest summaryRequest(product, step.fromVersion, step.toVersion);
         const ResourceRequest request(product, step.fromVersion, step.toVersion, transaction.sourceUri);
         const uint64_t offset = tracker.done();
         const uint64_t weight = sizeOf(transaction.dataSize);
         ChildProgressObserver child(tracker, offset, weight);
-        if (!visitTransaction(request, mLayout.resourcePath(request), transaction, child))
+        if (!visitTransaction(request, mLayout.updateFilePath(summaryRequest, transaction.sourceUri),
+                              transaction, child))
             return;
         tracker.update(offset + weight);
     }

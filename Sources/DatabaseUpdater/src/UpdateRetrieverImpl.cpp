@@ -2,6 +2,7 @@
 
 #include "APIAdapter.h"
 #include "CatalogDatabase.h"
+#include "SummaryDatabase.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/IFetchObserver.h>
@@ -56,7 +57,11 @@ bool UpdateRetrieverImpl::visitResource(const ResourceRequest& request, const st
 bool UpdateRetrieverImpl::check(const SummaryRequest& request, const std::string& path,
                                 const Signature& signature) const
 {
-    fetch(request, path, signature, NullProgressObserver::instance());
+    // A signed summary of another step must not take this one's place.
+    fetch(request, path, signature, NullProgressObserver::instance(),
+          [&request](const std::string& partPath) {
+              SummaryDatabase(partPath, request.getFromVersion(), request.getToVersion());
+          });
     return true;
 }
 

@@ -94,6 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "2>3 R-1B-1 2>3 R1B-1 2>3 R1B1 2>3 R2B-1 2>3 R2B1 ",
                  "I Setting all updates from version 2 to 3 unavailable"},
+        TrimCase{"summary of another step, signed",
+                 [](TrimTest& t) {
+                     const NdsFixture& fixture = static_cast<TrimCases&>(t).mFixture;
+                     std::filesystem::copy_file(fixture.fetchedPath(NdsFixture::summaryRelativePath(1, 2)),
+                                                fixture.fetchedPath(NdsFixture::summaryRelativePath(2, 3)),
+                                                std::filesystem::copy_options::overwrite_existing);
+                     TestSupport::makeDatabase(static_cast<TrimCases&>(t).catalogPath(),
+                                               "UPDATE catalog SET checksum = (SELECT checksum FROM catalog "
+                                               "WHERE fromVersionId = 1) WHERE fromVersionId = 2;");
+                 },
+                 "2>3 R-1B-1 2>3 R1B-1 2>3 R1B1 2>3 R2B-1 2>3 R2B1 ",
+                 "I Setting all updates from version 2 to 3 unavailable"},
         TrimCase{
             "update file missing",
             [](TrimTest& t) { std::filesystem::remove(static_cast<TrimCases&>(t).fetched(1, "R1_BB1.SQL")); },

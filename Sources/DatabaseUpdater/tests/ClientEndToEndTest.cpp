@@ -45,6 +45,27 @@ bool foldProductLevelIntoRegionOne(MirrorTransaction& t)
     return false;
 }
 
+// The catalog carries no signature: a hostile service can give the step 2 -> 3 the signature of the
+// signed summary of 1 -> 2, serve that summary as 2 -> 3, and the update files of 1 -> 2 from the
+// folder of version 2, so that every signature check passes.
+void replaySummaryOneToTwoAsTwoToThree(const NdsFixture& fixture)
+{
+    const std::string mirror = fixture.mirrorDir() + "/";
+    std::filesystem::copy_file(mirror + NdsFixture::summaryRelativePath(1, 2),
+                               mirror + NdsFixture::summaryRelativePath(2, 3),
+                               std::filesystem::copy_options::overwrite_existing);
+    TestSupport::makeDatabase(
+        mirror + NdsFixture::catalogRelativePath(),
+        "UPDATE catalog SET checksum = (SELECT checksum FROM catalog WHERE fromVersionId = 1) "
+        "WHERE fromVersionId = 2;");
+    const auto versionOne =
+        std::filesystem::path(mirror + NdsFixture::resourceRelativePath(1, "")).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(versionOne))
+        std::filesystem::copy_file(
+            entry.path(), mirror + NdsFixture::resourceRelativePath(2, entry.path().filename().string()),
+            std::filesystem::copy_options::overwrite_existing);
+}
+
 } // namespace
 
 // The whole road through the facade: list, fetch the catalog, choose, size, fetch, install a
@@ -224,5 +245,29 @@ TEST(ClientEndToEnd, MoveModeRetryAfterAKillFindsTheFetchedFile)
         EXPECT_EQ(cli(fixture.productDatabasePath(),
                       "SELECT versionId, isDirty FROM updateRegionTable WHERE updateRegionId = 1"),
                   "3|0\n");
+    }
+}
+
+TEST(ClientEndToEnd, SummaryReplayedAsAnotherStepIsRefused)
+{
+    {
+        NdsFixture fixture;
+        replaySummaryOneToTwoAsTwoToThree(fixture);
+        const Client client(fixture.config());
+        client.fetchCatalog(NdsFixture::product());
+        EXPECT_THROW(client.fetchUpdate(NdsFixture::product(), 3), Exception::SanityError);
+        EXPECT_FALSE(TestSupport::exists(fixture.fetchedPath(NdsFixture::summaryRelativePath(2, 3))));
+    }
+    {
+        // Already on the stick: neither counted as fetched nor installed.
+        NdsFixture fixture;
+        replaySummaryOneToTwoAsTwoToThree(fixture);
+        fixture.prefetch();
+        const Client client(fixture.config());
+        const std::string root = sha3(fixture.rootDatabasePath());
+        UpdateInfo info;
+        EXPECT_THROW(client.getUpdateInfo(NdsFixture::product(), 3, info), Exception::SanityError);
+        EXPECT_THROW(client.installUpdate(NdsFixture::product(), 3), Exception::SanityError);
+        EXPECT_EQ(sha3(fixture.rootDatabasePath()), root);
     }
 }
