@@ -46,6 +46,8 @@ std::unique_ptr<CatalogDatabase> CatalogDatabase::openFetched(const FileLayout& 
     const std::string path = layout.catalogPath(product);
     if (!FileSystem::fileExists(path))
         throw Exception::CatalogNotFoundError(product);
+    // Opening may repair the catalog in place.
+    layout.refuseLinks(path);
     return std::make_unique<CatalogDatabase>(product, path);
 }
 

@@ -12,6 +12,17 @@
 
 namespace Veltor::Nds::Update {
 
+namespace {
+
+std::string writableCatalogPath(const FileLayout& layout, const Product& product)
+{
+    const std::string path = layout.catalogPath(product);
+    layout.refuseLinks(path);
+    return path;
+}
+
+} // namespace
+
 struct CatalogTrimmer::SummaryEntry
 {
     int fromVersion;
@@ -21,7 +32,7 @@ struct CatalogTrimmer::SummaryEntry
 
 CatalogTrimmer::CatalogTrimmer(const ClientConfig& config, const Product& product)
     : mLayout(config), mProduct(product), mValidator(config.getKeyProvider().getPublicKey()),
-      mDatabase(mLayout.catalogPath(product), false)
+      mDatabase(writableCatalogPath(mLayout, product), false)
 {
     // Checks product and library version and adds a missing isAvailable column; closed at once.
     const CatalogDatabase catalog(mProduct, mLayout.catalogPath(mProduct));

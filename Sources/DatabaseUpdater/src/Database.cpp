@@ -103,7 +103,9 @@ void Database::open(const std::string& uri, bool readOnly)
     // database".
     if (readOnly && FileSystem::fileExists(mPath + "-journal"))
         recoverInterruptedCommit(uri);
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
+    // A connection that may write never opens a database through a symbolic link.
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW) | SQLITE_OPEN_URI;
     sqlite3* handle = nullptr;
     const int result = sqlite3_open_v2(uri.c_str(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
@@ -128,7 +130,8 @@ void Database::recoverInterruptedCommit(const std::string& uri)
 {
     Log::warning() << "Rolling back an interrupted commit of " << mPath;
     sqlite3* handle = nullptr;
-    int result = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    int result = sqlite3_open_v2(uri.c_str(), &handle,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_URI, nullptr);
     if (result == SQLITE_OK) {
         sqlite3_busy_timeout(handle, kBusyTimeoutMs);
         // The first read of a connection that may write plays the journal back.

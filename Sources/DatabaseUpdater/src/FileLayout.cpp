@@ -42,4 +42,13 @@ std::string FileLayout::databasePath(const std::string& name) const
     return FileSystem::joinSafe(mRootDir, name);
 }
 
+void FileLayout::refuseLinks(const std::string& path) const
+{
+    for (const std::string& base :
+         {FileSystem::toNativePath(mFetchDir), FileSystem::toNativePath(mRootDir)}) {
+        FileSystem::refuseLinks(base, path);
+        FileSystem::refuseLinks(base, path + ".part");
+    }
+}
+
 } // namespace Veltor::Nds::Update

@@ -26,6 +26,10 @@ public:
     std::string rootDatabasePath() const;
     std::string databasePath(const std::string& name) const;
 
+    // Throws Exception::SanityError when the path below the fetch or root folder, or its ".part"
+    // file, passes through a symbolic link. For every path that is about to be changed.
+    void refuseLinks(const std::string& path) const;
+
     const std::string& getFetchDir() const { return mFetchDir; }
     const std::string& getRootDir() const { return mRootDir; }
 

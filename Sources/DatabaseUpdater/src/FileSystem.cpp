@@ -132,4 +132,26 @@ std::string joinSafe(const std::string& folder, const std::string& name)
     return toNativePath(folder + "/" + name);
 }
 
+void refuseLinks(const std::string& base, const std::string& path)
+{
+    std::string folder = base;
+    while (folder.size() > 1 && folder.back() == kSeparator)
+        folder.pop_back();
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0 ||
+        path[folder.size()] != kSeparator)
+        return;
+    for (std::size_t end = folder.size(); end != std::string::npos;) {
+        end = path.find(kSeparator, end + 1);
+        const std::string part = path.substr(0, end);
+        // A trailing separator would make lstat() resolve a link; empty parts name nothing new.
+        if (part.back() == kSeparator)
+            continue;
+        struct stat info;
+        if (::lstat(part.c_str(), &info) != 0)
+            return; // nothing below a missing part exists yet
+        if (S_ISLNK(info.st_mode))
+            throw Exception::SanityError("Refusing to follow the symbolic link '" + part + "'");
+    }
+}
+
 } // namespace Veltor::Nds::Update::FileSystem

@@ -36,4 +36,9 @@ bool isSafeRelativeName(const std::string& name);
 // folder + "/" + name in platform form; throws Exception::SanityError for an unsafe name.
 std::string joinSafe(const std::string& folder, const std::string& name);
 
+// Throws Exception::SanityError when a part of the path below the base folder exists as a
+// symbolic link. Called before a file below the map root or the fetch folder is written,
+// replaced or deleted: a link on a stick could point anywhere on the computer.
+void refuseLinks(const std::string& base, const std::string& path);
+
 } // namespace Veltor::Nds::Update::FileSystem

@@ -90,6 +90,7 @@ public:
 
     void run(const UpdatePlan& sortedPlan)
     {
+        checkPlan(sortedPlan);
         for (std::size_t begin = 0; begin < sortedPlan.size();) {
             const std::size_t end = InstallOrder::runEnd(sortedPlan, begin);
             installRun(UpdatePlan(sortedPlan.begin() + static_cast<long>(begin),
@@ -100,6 +101,7 @@ public:
     }
 
 private:
+    void checkPlan(const UpdatePlan& sortedPlan);
     void installRun(const UpdatePlan& run);
     std::vector<RunTransaction> transactionsOf(const UpdatePlan& run, int64_t& weight);
     SummaryDatabase& summary(const SummaryRequest& request);
@@ -162,11 +164,30 @@ void Installer::Installation::verifyRegion(const UpdateRegion& region, int targe
     Log::debug() << "Setting " << region << " to version " << state.versionId;
 }
 
+// Everything that can be known to fail before a run changes anything: a broken run, a name that
+// leaves its folder, a link on the way to a file.
+void Installer::Installation::checkPlan(const UpdatePlan& sortedPlan)
+{
+    const FileLayout& layout = mInstaller.mLayout;
+    for (std::size_t begin = 0; begin < sortedPlan.size();) {
+        const std::size_t end = InstallOrder::runEnd(sortedPlan, begin);
+        const UpdatePlan run(sortedPlan.begin() + static_cast<long>(begin),
+                             sortedPlan.begin() + static_cast<long>(end));
+        if (run.back().buildingBlockId != kMetadataBlock)
+            throw Exception::SanityError("Update block does not end with metadata update");
+        int64_t weight = 0;
+        for (const RunTransaction& transaction : transactionsOf(run, weight)) {
+            layout.refuseLinks(layout.databasePath(transaction.definition.destinationUri));
+            if (!transaction.definition.sourceUri.empty())
+                layout.refuseLinks(
+                    layout.updateFilePath(transaction.summary, transaction.definition.sourceUri));
+        }
+        begin = end;
+    }
+}
+
 void Installer::Installation::installRun(const UpdatePlan& run)
 {
-    if (run.back().buildingBlockId != kMetadataBlock)
-        throw Exception::SanityError("Update block does not end with metadata update");
-
     const ClientConfig& config = mInstaller.mConfig;
     const int regionId = run.front().updateRegionId;
     const UpdateRegion region(mInstaller.mProduct, regionId);
@@ -226,9 +247,15 @@ void Installer::Installation::installRun(const UpdatePlan& run)
 }
 
 Installer::Installer(const ClientConfig& config, const Product& product)
-    : mConfig(config), mLayout(config), mProduct(product), mRoot(mLayout.rootDatabasePath(), false),
-      mProductDatabase(product, mLayout.databasePath(mRoot.getProductUri(product)), false)
+    : mConfig(config), mLayout(config), mProduct(product), mRoot(writable(mLayout.rootDatabasePath()), false),
+      mProductDatabase(product, writable(mLayout.databasePath(mRoot.getProductUri(product))), false)
 {}
+
+std::string Installer::writable(std::string path) const
+{
+    mLayout.refuseLinks(path);
+    return path;
+}
 
 void Installer::install(const UpdatePlan& plan, bool wholeProduct)
 {

@@ -27,6 +27,9 @@ public:
 private:
     class Installation;
 
+    // The path, once it is known to lead to no symbolic link.
+    std::string writable(std::string path) const;
+
     const ClientConfig& mConfig;
     FileLayout mLayout;
     Product mProduct;

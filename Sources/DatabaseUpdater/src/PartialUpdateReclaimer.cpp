@@ -39,6 +39,8 @@ bool PartialUpdateReclaimer::visitTransaction(const ResourceRequest&, const std:
         return true;
     const Signature signature{transaction.checksumType, transaction.checksum};
     const std::string destination = layout().databasePath(transaction.destinationUri);
+    layout().refuseLinks(path);
+    layout().refuseLinks(destination);
     const std::string moved = TemporaryFile::partPathOf(destination);
     if (mValidator.validate(moved, signature)) {
         Log::info() << "Taking back fetched file " << path << " from " << moved;

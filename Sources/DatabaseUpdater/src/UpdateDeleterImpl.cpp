@@ -15,6 +15,7 @@ bool UpdateDeleterImpl::visitResource(const ResourceRequest&, const std::string&
                                       uint64_t, ProgressObserver&) const
 {
     Log::info() << "Deleting file " << path;
+    layout().refuseLinks(path);
     FileSystem::deleteFile(path);
     return true;
 }

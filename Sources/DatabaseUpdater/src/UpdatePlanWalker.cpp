@@ -39,6 +39,8 @@ void UpdatePlanWalker::walk(const Product& product, const UpdatePlan& plan, Prog
 {
     if (plan.empty())
         return;
+    // Opening may repair the catalog in place.
+    mLayout.refuseLinks(mLayout.catalogPath(product));
     CatalogDatabase catalog(product, mLayout.catalogPath(product));
 
     UpdatePlan steps = plan;

@@ -86,6 +86,7 @@ void UpdateRetrieverImpl::transfer(const Request& request, const std::string& pa
                                    ProgressObserver& progress,
                                    const FetchFileWriter::Acceptance& accept) const
 {
+    layout().refuseLinks(path);
     FetchFileWriter writer(path, mConfig.getWriteBufferSize(), std::move(verification));
     SourceProgress observer(progress);
     APIAdapter::UpdateSource(mConfig).fetch(request, writer.stream(), observer);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace Veltor::Nds::Update;
 using TestSupport::MirrorTransaction;
@@ -64,6 +65,15 @@ void replaySummaryOneToTwoAsTwoToThree(const NdsFixture& fixture)
         std::filesystem::copy_file(
             entry.path(), mirror + NdsFixture::resourceRelativePath(2, entry.path().filename().string()),
             std::filesystem::copy_options::overwrite_existing);
+}
+
+// Every file and folder below a folder with the MD5 of each file, by the md5sum tool.
+std::string contentOf(const std::string& folder)
+{
+    std::string listing;
+    TestSupport::run("cd " + TestSupport::shellQuote(folder) + " && find . -exec md5sum {} + 2>&1 | sort",
+                     &listing);
+    return listing;
 }
 
 } // namespace
@@ -269,5 +279,74 @@ TEST(ClientEndToEnd, SummaryReplayedAsAnotherStepIsRefused)
         EXPECT_THROW(client.getUpdateInfo(NdsFixture::product(), 3, info), Exception::SanityError);
         EXPECT_THROW(client.installUpdate(NdsFixture::product(), 3), Exception::SanityError);
         EXPECT_EQ(sha3(fixture.rootDatabasePath()), root);
+    }
+}
+
+// A hostile name in the last run of a plan must stop the installation before its first run.
+TEST(ClientEndToEnd, HostileDestinationIsRefusedBeforeTheFirstRun)
+{
+    NdsFixture fixture([](MirrorTransaction& t) {
+        if (t.sourceUri == "R2_BB1.SQL" && t.fromVersion == 1)
+            t.destinationUri = "../outside.NDS";
+    });
+    const Client client(fixture.config());
+    client.fetchCatalog(NdsFixture::product());
+    client.fetchUpdate(NdsFixture::product(), 2);
+    const std::vector<std::string> databases = {fixture.rootDatabasePath(), fixture.productDatabasePath(),
+                                                fixture.blockDatabasePath(1), fixture.blockDatabasePath(2)};
+    std::vector<std::string> before;
+    for (const std::string& database : databases)
+        before.push_back(sha3(database));
+
+    EXPECT_THROW(client.installUpdate(NdsFixture::product(), 2), Exception::SanityError);
+    for (std::size_t i = 0; i < databases.size(); ++i)
+        EXPECT_EQ(sha3(databases[i]), before[i]) << databases[i];
+}
+
+// A stick can carry symbolic links; following one would let an installation or a fetch change
+// files anywhere on the computer.
+TEST(ClientEndToEnd, SymbolicLinksBelowTheMapRootOrTheFetchFolderAreNeverFollowed)
+{
+    const struct
+    {
+        const char* name;
+        std::function<std::string(const NdsFixture&)> linked; // the path that becomes a link
+        bool fetchFirst;
+        std::function<void(const Client&)> call;
+    } cases[] = {
+        {"region folder", [](const NdsFixture& f) { return f.deviceDir() + "/PRODUCT/R1"; }, true,
+         [](const Client& client) { client.installUpdate(NdsFixture::region(1), 2); }},
+        {"block database", [](const NdsFixture& f) { return f.blockDatabasePath(1); }, true,
+         [](const Client& client) { client.installUpdate(NdsFixture::region(1), 2); }},
+        {"ROOT.NDS", [](const NdsFixture& f) { return f.rootDatabasePath(); }, true,
+         [](const Client& client) { client.installUpdate(NdsFixture::region(1), 2); }},
+        {"file a partial update deletes",
+         [](const NdsFixture& f) { return f.deviceDir() + "/PRODUCT/R2/OBSOLETE.NDS"; }, true,
+         [](const Client& client) { client.installUpdate(NdsFixture::product(), 3); }},
+        {"fetch folder of the supplier", [](const NdsFixture& f) { return f.fetchDir() + "/00000001"; },
+         false, [](const Client& client) { client.fetchCatalog(NdsFixture::product()); }},
+        {"fetch folder when deleting", [](const NdsFixture& f) { return f.fetchDir() + "/00000001"; }, true,
+         [](const Client& client) { client.deleteUpdate(NdsFixture::product(), 1, 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NdsFixture fixture;
+        const Client client(fixture.config());
+        if (c.fetchFirst) {
+            client.fetchCatalog(NdsFixture::product());
+            client.fetchUpdate(NdsFixture::product(), 3);
+        } else {
+            std::filesystem::create_directories(fixture.fetchDir() + "/00000001");
+        }
+        // The real file or folder moves outside both trees; a link takes its place.
+        TestSupport::TempDir outside;
+        const std::string linked = c.linked(fixture);
+        const std::string target = outside.file("target");
+        std::filesystem::rename(linked, target);
+        std::filesystem::create_symlink(target, linked);
+        const std::string before = contentOf(outside.path());
+
+        EXPECT_THROW(c.call(client), Exception::SanityError);
+        EXPECT_EQ(contentOf(outside.path()), before);
     }
 }

@@ -8,6 +8,7 @@
 #include "TempDir.h"
 
 #include <climits>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace Veltor::Nds::Update;
@@ -109,4 +110,23 @@ TEST(FileSystem, FilesDeleteMoveAndSizes)
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("failed to move file '" + a + "': ", 0), 0u) << e.what();
     }
+}
+
+TEST(FileSystem, RefuseLinksBelowTheBaseOnly)
+{
+    TempDir dir;
+    const std::string base = dir.file("base");
+    std::filesystem::create_directories(base + "/real/sub");
+    std::filesystem::create_directory_symlink(base + "/real", base + "/linked");
+    std::filesystem::create_directory_symlink(base, dir.file("base-link"));
+
+    EXPECT_NO_THROW(FileSystem::refuseLinks(base, base + "/real/sub/new/file"));
+    EXPECT_NO_THROW(FileSystem::refuseLinks(base + "/", base + "/real/sub"));
+    // The base itself may be a link; only what lies below it counts.
+    EXPECT_NO_THROW(FileSystem::refuseLinks(dir.file("base-link"), dir.file("base-link/real/x")));
+    for (const std::string& path : {base + "/linked", base + "/linked/sub/file", base + "//linked/file"})
+        EXPECT_THROW(FileSystem::refuseLinks(base, path), Exception::SanityError) << path;
+    EXPECT_THROW(FileSystem::refuseLinks(base + "/", base + "/linked/file"), Exception::SanityError);
+    // Paths outside the base are not its business.
+    EXPECT_NO_THROW(FileSystem::refuseLinks(dir.file("other"), base + "/linked/file"));
 }
