@@ -15,9 +15,23 @@
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/Log.h>
 
+#include <new>
+
 namespace Veltor::Nds::Update {
 
 namespace {
+
+// Memory runs out on a huge or hostile file or under an address-space limit; the caller still
+// gets an error of this library, after the operation has undone itself.
+template <typename Operation> void guarded(Operation operation)
+{
+    try {
+        operation();
+    } catch (const std::bad_alloc&) {
+        Log::error() << "Out of memory";
+        throw Exception("Out of memory");
+    }
+}
 
 void requireRegion(const UpdateRegion& region)
 {
@@ -120,128 +134,157 @@ int Client::getVersion()
 
 void Client::getInstalledProducts(std::list<ProductInfo>& products) const
 {
-    RootDatabase(FileLayout(mBody->config).rootDatabasePath(), true).getProducts(products);
+    guarded([&] { RootDatabase(FileLayout(mBody->config).rootDatabasePath(), true).getProducts(products); });
 }
 
 void Client::getInstalledUpdateRegions(const Product& product, std::list<UpdateRegionInfo>& regions) const
 {
-    const ClientConfig& config = mBody->config;
-    ProductDatabase database(product, ProductDatabase::locate(FileLayout(config), product), true);
-    database.getUpdateRegionInfos(regions, config.getIsoCountryCode(), config.getIsoLanguageCode());
+    guarded([&] {
+        const ClientConfig& config = mBody->config;
+        ProductDatabase database(product, ProductDatabase::locate(FileLayout(config), product), true);
+        database.getUpdateRegionInfos(regions, config.getIsoCountryCode(), config.getIsoLanguageCode());
+    });
 }
 
 void Client::fetchCatalog(const Product& product) const
 {
-    UpdateRetriever(mBody->config).fetchCatalog(product);
+    guarded([&] { UpdateRetriever(mBody->config).fetchCatalog(product); });
 }
 
 void Client::getAvailableVersions(const Product& product, std::list<VersionInfo>& versions) const
 {
-    versions.clear();
-    mBody->openCatalog(product)->getAvailableVersions(versions, mBody->config.isForcePartialUpdates());
+    guarded([&] {
+        versions.clear();
+        mBody->openCatalog(product)->getAvailableVersions(versions, mBody->config.isForcePartialUpdates());
+    });
 }
 
 void Client::getAvailableVersions(const UpdateRegion& region, std::list<VersionInfo>& versions) const
 {
-    requireRegion(region);
-    versions.clear();
-    mBody->openCatalog(region.getProduct())
-        ->getRegionAvailableVersions(region.getId(), versions, mBody->config.isForcePartialUpdates());
+    guarded([&] {
+        requireRegion(region);
+        versions.clear();
+        mBody->openCatalog(region.getProduct())
+            ->getRegionAvailableVersions(region.getId(), versions, mBody->config.isForcePartialUpdates());
+    });
 }
 
 void Client::getUpdateInfo(const Product& product, int toVersion, UpdateInfo& info) const
 {
-    mBody->collect(product, mBody->planProduct(product, toVersion), info);
+    guarded([&] { mBody->collect(product, mBody->planProduct(product, toVersion), info); });
 }
 
 void Client::getUpdateInfo(const Product& product, int fromVersion, int toVersion, UpdateInfo& info) const
 {
-    mBody->collect(product, mBody->planProduct(product, fromVersion, toVersion), info);
+    guarded([&] { mBody->collect(product, mBody->planProduct(product, fromVersion, toVersion), info); });
 }
 
 void Client::getUpdateInfo(const UpdateRegion& region, int toVersion, UpdateInfo& info) const
 {
-    mBody->collect(region.getProduct(), mBody->planRegion(region, toVersion), info);
+    guarded([&] { mBody->collect(region.getProduct(), mBody->planRegion(region, toVersion), info); });
 }
 
 void Client::getUpdateInfo(const UpdateRegion& region, int fromVersion, int toVersion, UpdateInfo& info) const
 {
-    mBody->collect(region.getProduct(), mBody->planRegion(region, fromVersion, toVersion), info);
+    guarded([&] {
+        mBody->collect(region.getProduct(), mBody->planRegion(region, fromVersion, toVersion), info);
+    });
 }
 
 void Client::fetchUpdate(const Product& product, int toVersion) const
 {
-    UpdateRetriever(mBody->config).fetchUpdate(product, mBody->planProduct(product, toVersion));
+    guarded(
+        [&] { UpdateRetriever(mBody->config).fetchUpdate(product, mBody->planProduct(product, toVersion)); });
 }
 
 void Client::fetchUpdate(const Product& product, int fromVersion, int toVersion) const
 {
-    UpdateRetriever(mBody->config).fetchUpdate(product, mBody->planProduct(product, fromVersion, toVersion));
+    guarded([&] {
+        UpdateRetriever(mBody->config)
+            .fetchUpdate(product, mBody->planProduct(product, fromVersion, toVersion));
+    });
 }
 
 void Client::fetchUpdate(const UpdateRegion& region, int toVersion) const
 {
-    const UpdatePlan plan = mBody->planRegion(region, toVersion);
-    UpdateRetriever(mBody->config).fetchUpdate(region.getProduct(), plan);
+    guarded([&] {
+        const UpdatePlan plan = mBody->planRegion(region, toVersion);
+        UpdateRetriever(mBody->config).fetchUpdate(region.getProduct(), plan);
+    });
 }
 
 void Client::fetchUpdate(const UpdateRegion& region, int fromVersion, int toVersion) const
 {
-    const UpdatePlan plan = mBody->planRegion(region, fromVersion, toVersion);
-    UpdateRetriever(mBody->config).fetchUpdate(region.getProduct(), plan);
+    guarded([&] {
+        const UpdatePlan plan = mBody->planRegion(region, fromVersion, toVersion);
+        UpdateRetriever(mBody->config).fetchUpdate(region.getProduct(), plan);
+    });
 }
 
 void Client::installUpdate(const Product& product, int toVersion) const
 {
-    mBody->install(product, mBody->planProduct(product, toVersion), toVersion, true);
+    guarded([&] { mBody->install(product, mBody->planProduct(product, toVersion), toVersion, true); });
 }
 
 void Client::installUpdate(const UpdateRegion& region, int toVersion) const
 {
-    mBody->install(region.getProduct(), mBody->planRegion(region, toVersion), toVersion, false);
+    guarded(
+        [&] { mBody->install(region.getProduct(), mBody->planRegion(region, toVersion), toVersion, false); });
 }
 
 void Client::deleteUpdate(const Product& product, int fromVersion, int toVersion) const
 {
-    UpdateDeleter(mBody->config).deleteUpdate(product, mBody->planProduct(product, fromVersion, toVersion));
+    guarded([&] {
+        UpdateDeleter(mBody->config)
+            .deleteUpdate(product, mBody->planProduct(product, fromVersion, toVersion));
+    });
 }
 
 void Client::deleteUpdate(const UpdateRegion& region, int toVersion) const
 {
-    UpdateDeleter(mBody->config).deleteUpdate(region, mBody->planRegion(region, toVersion));
+    guarded([&] { UpdateDeleter(mBody->config).deleteUpdate(region, mBody->planRegion(region, toVersion)); });
 }
 
 void Client::deleteUpdate(const UpdateRegion& region, int fromVersion, int toVersion) const
 {
-    UpdateDeleter(mBody->config).deleteUpdate(region, mBody->planRegion(region, fromVersion, toVersion));
+    guarded([&] {
+        UpdateDeleter(mBody->config).deleteUpdate(region, mBody->planRegion(region, fromVersion, toVersion));
+    });
 }
 
 void Client::trimCatalog(const Product& product) const
 {
-    CatalogTrimmer(mBody->config, product).run();
+    guarded([&] { CatalogTrimmer(mBody->config, product).run(); });
 }
 
 void Client::fetchUpdate(const Product& product, int toVersion, bool) const
 {
-    Log::warning() << "Fetching updates with force flag is deprecated, ignoring force flag";
-    fetchUpdate(product, toVersion);
+    guarded([&] {
+        Log::warning() << "Fetching updates with force flag is deprecated, ignoring force flag";
+        fetchUpdate(product, toVersion);
+    });
 }
 
 void Client::getUpdateInfo(const Product& product, int toVersion, bool, UpdateInfo& info) const
 {
-    Log::warning() << "Getting update info with force flag is deprecated, ignoring force flag";
-    getUpdateInfo(product, toVersion, info);
+    guarded([&] {
+        Log::warning() << "Getting update info with force flag is deprecated, ignoring force flag";
+        getUpdateInfo(product, toVersion, info);
+    });
 }
 
 void Client::installUpdate(const Product& product, int toVersion, bool) const
 {
-    Log::warning() << "Installing updates with force flag is deprecated, ignoring force flag";
-    installUpdate(product, toVersion);
+    guarded([&] {
+        Log::warning() << "Installing updates with force flag is deprecated, ignoring force flag";
+        installUpdate(product, toVersion);
+    });
 }
 
 void Client::deleteUpdate(const Product& product, int toVersion, bool) const
 {
-    UpdateDeleter(mBody->config).deleteUpdate(product, mBody->planProduct(product, toVersion));
+    guarded(
+        [&] { UpdateDeleter(mBody->config).deleteUpdate(product, mBody->planProduct(product, toVersion)); });
 }
 
 } // namespace Veltor::Nds::Update

@@ -1,5 +1,7 @@
 #include "IncrementalUpdateSql.h"
 
+#include "LineReader.h"
+
 #include <Veltor/Nds/Update/Exception.h>
 
 #include <algorithm>
@@ -19,9 +21,10 @@ void IncrementalUpdateSql::applyStream(Database& target, ProgressObserver& obser
 {
     const uint64_t total = getNumOperations();
     uint64_t count = 0;
-    // One buffer for all lines: getline reuses its capacity.
+    LineReader lines(in, kMaxLineLength, getPath());
+    // One buffer for all lines, which keeps its capacity.
     std::string line;
-    while (std::getline(in, line)) {
+    while (lines.next(line)) {
         if (line.empty())
             continue;
         target.executeAll(line);

@@ -1,6 +1,7 @@
 #include "XzUnpacker.h"
 
 #include <Veltor/Nds/Update/Exception.h>
+#include <Veltor/Nds/Update/Log.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,11 @@ namespace Veltor::Nds::Update {
 namespace {
 
 constexpr const char* kUnpackError = "Failed to unpack data";
+
+// What the decoder may allocate. The largest presets of the xz tool (-9, -9e: a 64 MiB dictionary)
+// need 65 MiB; a stream may declare a dictionary of up to 4 GiB, which the decoder would set aside
+// whatever the data needs.
+constexpr uint64_t kMemoryLimit = uint64_t(96) << 20;
 
 // The decoder's tables come from the program's own allocator rather than malloc.
 void* allocate(void*, std::size_t count, std::size_t size)
@@ -32,7 +38,7 @@ XzUnpacker::XzUnpacker(std::istream& source, std::size_t bufferSize)
     : mSource(source), mAllocator{&allocate, &release, nullptr}, mInput(std::max<std::size_t>(bufferSize, 1))
 {
     mStream.allocator = &mAllocator;
-    if (lzma_stream_decoder(&mStream, UINT64_MAX, 0) != LZMA_OK)
+    if (lzma_stream_decoder(&mStream, kMemoryLimit, 0) != LZMA_OK)
         throw Exception(kUnpackError);
 }
 
@@ -54,10 +60,14 @@ std::size_t XzUnpacker::unpack(char* destination, std::size_t length)
         mStream.avail_out = length - produced;
         const lzma_ret result = lzma_code(&mStream, action);
         produced = length - mStream.avail_out;
-        if (result == LZMA_STREAM_END)
+        if (result == LZMA_STREAM_END) {
             mFinished = true;
-        else if (result != LZMA_OK)
+        } else if (result != LZMA_OK) {
+            if (result == LZMA_MEMLIMIT_ERROR)
+                Log::error() << "XZ data needs " << (lzma_memusage(&mStream) >> 20)
+                             << " MiB to unpack, more than " << (kMemoryLimit >> 20) << " MiB";
             throw Exception(kUnpackError);
+        }
     }
     return produced;
 }

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Veltor::Nds::Update;
 using TestSupport::NdsFixture;
@@ -169,4 +173,68 @@ TEST_F(ClientTest, ReadingOperationsRecoverFromAnInterruptedCommit)
         EXPECT_EQ(result, c.expected);
         EXPECT_FALSE(TestSupport::exists(c.path + "-journal"));
     }
+}
+
+namespace {
+
+// The address space this process has mapped, in bytes.
+uint64_t mappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    uint64_t kilobytes = 0;
+    while (status >> key) {
+        if (key == "VmSize:" && status >> kilobytes)
+            return kilobytes * 1024;
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+} // namespace
+
+// Under an address-space limit a failed allocation must still end as an error of the library.
+TEST(ClientLimits, AllocationFailureIsAnException)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+    // One statement of 48 MiB, XZ-compressed: below the line limit, above what the child may allocate.
+    TestSupport::TempDir folder;
+    ASSERT_EQ(
+        TestSupport::run("(printf \"SELECT '\"; head -c 50331648 /dev/zero | tr '\\0' a; echo \"';\") | "
+                         "xz -0 > " +
+                         TestSupport::shellQuote(folder.file("long.sxz"))),
+        0);
+    const std::string packed = TestSupport::readFile(folder.file("long.sxz"));
+    NdsFixture fixture([&packed](TestSupport::MirrorTransaction& t) {
+        if (t.sourceUri == "R1_BB1.SQL" && t.fromVersion == 1) {
+            t.content = packed;
+            t.compressionType = 1;
+        }
+    });
+    fixture.prefetch();
+    const ClientConfig config = fixture.config();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlim_t limit = mappedBytes() + (40u << 20);
+        const rlimit address{limit, limit};
+        ::setrlimit(RLIMIT_AS, &address);
+        int status = 1;
+        try {
+            Client(config).installUpdate(NdsFixture::region(1), 2);
+        } catch (const Exception&) {
+            status = 0;
+        } catch (const std::bad_alloc&) {
+            status = 2;
+        } catch (...) {
+            status = 3;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: installed, 2: std::bad_alloc escaped, 3: another exception";
 }

@@ -328,3 +328,21 @@ TEST_F(IncrementalUpdateTest, SxzFileWithEmptyTextRunsNothing)
 }
 
 } // namespace
+
+// One line is one statement; a line far longer than any real one (a 1 GiB line hides in 156 KB of
+// XZ) is refused at the limit instead of being read into memory whole.
+TEST_F(IncrementalUpdateTest, OverlongLineIsRefusedAtTheLimit)
+{
+    const std::string sql = mDir.file("long.sql");
+    const std::string limit = std::to_string(IncrementalUpdateSql::kMaxLineLength);
+    ASSERT_EQ(run("(echo \"UPDATE T SET b = 'ran' WHERE a = 1;\"; printf \"SELECT '\"; head -c " + limit +
+                  " /dev/zero | tr '\\0' a; echo \"';\") | xz -0 > " + shellQuote(sql + ".xz")),
+              0);
+    try {
+        applyThroughUpdate(std::make_unique<IncrementalUpdateSxz>(sql + ".xz", 2));
+        ADD_FAILURE() << "ran an overlong line";
+    } catch (const Exception::SanityError& error) {
+        EXPECT_NE(std::string(error.what()).find("longer than"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(rows(), mOriginal);
+}
