@@ -2,6 +2,7 @@
 
 #include <Veltor/Nds/Update/Exception.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -129,7 +130,18 @@ std::string joinSafe(const std::string& folder, const std::string& name)
 {
     if (!isSafeRelativeName(name))
         throw Exception::SanityError("Refusing unsafe relative path '" + name + "'");
-    return toNativePath(folder + "/" + name);
+    // One spelling per file: "./a//b" and "a/b" must compare equal wherever paths are compared.
+    std::string normal;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            normal += (normal.empty() ? "" : "/") + part;
+        start = end + 1;
+    }
+    if (normal.empty())
+        throw Exception::SanityError("Refusing unsafe relative path '" + name + "'");
+    return toNativePath(folder + "/" + normal);
 }
 
 void refuseLinks(const std::string& base, const std::string& path)

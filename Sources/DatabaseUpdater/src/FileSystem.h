@@ -33,7 +33,8 @@ void syncFile(const std::string& path);
 // True when a name from outside (a summary, the root database) stays below the folder it is
 // joined to: not empty, not absolute, no drive letter, no backslash, no ".." component.
 bool isSafeRelativeName(const std::string& name);
-// folder + "/" + name in platform form; throws Exception::SanityError for an unsafe name.
+// folder + "/" + name in platform form, with "." and empty parts of the name dropped; throws
+// Exception::SanityError for an unsafe name or one that names the folder itself.
 std::string joinSafe(const std::string& folder, const std::string& name);
 
 // Throws Exception::SanityError when a part of the path below the base folder exists as a

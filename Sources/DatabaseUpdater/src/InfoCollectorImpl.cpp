@@ -22,7 +22,7 @@ public:
                        uint64_t dataSize, ProgressObserver& progress) const override
     {
         if (mValidator.validate(path, signature, progress))
-            mFetchedDataSize += dataSize;
+            mFetchedDataSize = addSizes(mFetchedDataSize, dataSize);
         else
             mFetched = false;
         return true;
@@ -55,8 +55,8 @@ void InfoCollectorImpl::getInfo(const Product& product, const UpdatePlan& plan, 
     uint64_t dataSize = 0;
     bool partial = false;
     for (const UpdateStep& step : plan) {
-        numOperations += sizeOf(step.numOperations);
-        dataSize += sizeOf(step.dataSize);
+        numOperations = addSizes(numOperations, sizeOf(step.numOperations));
+        dataSize = addSizes(dataSize, sizeOf(step.dataSize));
         partial = partial || step.partial != 0;
     }
     const SignatureValidator validator(APIAdapter::KeyProvider(mConfig).getPublicKey());

@@ -8,6 +8,7 @@
 #include "ProgressObserverAdapter.h"
 #include "SummaryDatabase.h"
 #include "UpdateOperationList.h"
+#include "UpdatePlanWalker.h"
 
 #include <Veltor/Nds/Update/BuildingBlock.h>
 #include <Veltor/Nds/Update/Exception.h>
@@ -25,16 +26,17 @@ constexpr int kProductLevel = UpdateRegion::NoRegion;
 constexpr int kMetadataBlock = BuildingBlock::Metadata;
 constexpr int64_t kMiB = 1048576;
 
-int64_t stepWeight(const UpdateStep& step)
+// Counts and sizes from the catalog; negative ones weigh nothing, as everywhere else.
+uint64_t stepWeight(const UpdateStep& step)
 {
-    return step.partial ? step.dataSize / kMiB : step.numOperations;
+    return sizeOf(step.partial ? step.dataSize / kMiB : step.numOperations);
 }
 
-int64_t planWeight(const UpdatePlan& plan)
+uint64_t planWeight(const UpdatePlan& plan)
 {
-    int64_t weight = 0;
+    uint64_t weight = 0;
     for (const UpdateStep& step : plan)
-        weight += stepWeight(step);
+        weight = addSizes(weight, stepWeight(step));
     return weight;
 }
 
@@ -85,7 +87,7 @@ public:
     Installation(Installer& installer, const UpdatePlan& plan)
         : mInstaller(installer), mObserver(installer.mConfig), mKeyProvider(installer.mConfig),
           mProgressAdapter(mObserver), mKeys(mKeyProvider, installer.mProductDatabase.getEncryptionKeyIds()),
-          mProgress(mProgressAdapter, static_cast<uint64_t>(planWeight(plan)))
+          mProgress(mProgressAdapter, planWeight(plan))
     {}
 
     void run(const UpdatePlan& sortedPlan)
@@ -103,7 +105,7 @@ public:
 private:
     void checkPlan(const UpdatePlan& sortedPlan);
     void installRun(const UpdatePlan& run);
-    std::vector<RunTransaction> transactionsOf(const UpdatePlan& run, int64_t& weight);
+    std::vector<RunTransaction> transactionsOf(const UpdatePlan& run, uint64_t& weight);
     SummaryDatabase& summary(const SummaryRequest& request);
     void markDirty(const UpdateRegion& region, int fromVersion, int targetVersion);
     void verifyRegion(const UpdateRegion& region, int targetVersion);
@@ -126,12 +128,12 @@ SummaryDatabase& Installer::Installation::summary(const SummaryRequest& request)
     return *open;
 }
 
-std::vector<RunTransaction> Installer::Installation::transactionsOf(const UpdatePlan& run, int64_t& weight)
+std::vector<RunTransaction> Installer::Installation::transactionsOf(const UpdatePlan& run, uint64_t& weight)
 {
     std::vector<RunTransaction> transactions;
     weight = 0;
     for (const UpdateStep& step : run) {
-        weight += stepWeight(step);
+        weight = addSizes(weight, stepWeight(step));
         const SummaryRequest request(mInstaller.mProduct, step.fromVersion, step.toVersion);
         std::vector<TransactionDefinition> definitions;
         summary(request).getTransactions(run.front().updateRegionId, step.buildingBlockId, definitions);
@@ -175,7 +177,7 @@ void Installer::Installation::checkPlan(const UpdatePlan& sortedPlan)
                              sortedPlan.begin() + static_cast<long>(end));
         if (run.back().buildingBlockId != kMetadataBlock)
             throw Exception::SanityError("Update block does not end with metadata update");
-        int64_t weight = 0;
+        uint64_t weight = 0;
         for (const RunTransaction& transaction : transactionsOf(run, weight)) {
             layout.refuseLinks(layout.databasePath(transaction.definition.destinationUri));
             if (!transaction.definition.sourceUri.empty())
@@ -193,7 +195,7 @@ void Installer::Installation::installRun(const UpdatePlan& run)
     const UpdateRegion region(mInstaller.mProduct, regionId);
     const int target = run.back().toVersion;
     const int from = mInstaller.mProductDatabase.getMaxBlockVersion(regionId);
-    int64_t weight = 0;
+    uint64_t weight = 0;
     const std::vector<RunTransaction> transactions = transactionsOf(run, weight);
     if (transactions.empty())
         return;
@@ -217,7 +219,7 @@ void Installer::Installation::installRun(const UpdatePlan& run)
         i = j;
     }
 
-    const uint64_t half = static_cast<uint64_t>(weight) / 2;
+    const uint64_t half = weight / 2;
     {
         ChildProgressObserver child(mProgress, mProgress.done(), half);
         operations.execute(child);

@@ -95,14 +95,18 @@ void ProductDatabase::setUpdateRegionVersion(int regionId, int version, bool dir
 
 std::map<std::string, int> ProductDatabase::getEncryptionKeyIds()
 {
-    // Keys are built like the destination paths of the installer (product database folder, native
-    // separator, block uri in native form), so that the two compare equal.
+    // Keys are built like the destination paths of the installer (product database folder joined
+    // with the block uri), so that the two compare equal. A uri that leaves the folder can never be
+    // a destination and is left out.
     std::map<std::string, int> keys;
     mDatabase.query("SELECT uri, encryptionKeyId FROM urBuildingBlockVersionTable "
                     "WHERE uri NOT NULL AND encryptionKeyId NOT NULL",
                     [this, &keys](const Row& row) {
-                        keys[FileSystem::toNativePath(mFolder + "/" + row.column(0).toText())] =
-                            row.column(1).toInt();
+                        try {
+                            keys[FileSystem::joinSafe(mFolder, row.column(0).toText())] =
+                                row.column(1).toInt();
+                        } catch (const Exception::SanityError&) {
+                        }
                     });
     return keys;
 }

@@ -7,6 +7,7 @@
 #include "PartialUpdateCopy.h"
 #include "PartialUpdateDelete.h"
 #include "PartialUpdateMove.h"
+#include "UpdatePlanWalker.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 
@@ -102,7 +103,7 @@ void UpdateOperationList::appendPartialUpdate(const TransactionDefinition& trans
 std::unique_ptr<DatabaseUpdate::Part> UpdateOperationList::makePart(const TransactionDefinition& transaction,
                                                                     const std::string& source)
 {
-    const auto numOperations = static_cast<uint64_t>(static_cast<int64_t>(transaction.numOperations));
+    const uint64_t numOperations = sizeOf(transaction.numOperations);
     if (transaction.transactionType == kNupPackage)
         return std::make_unique<IncrementalUpdateNup>(source, numOperations);
     if (transaction.transactionType != kSqlFile)

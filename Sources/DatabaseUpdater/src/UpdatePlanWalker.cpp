@@ -47,7 +47,7 @@ void UpdatePlanWalker::walk(const Product& product, const UpdatePlan& plan, Prog
     std::stable_sort(steps.begin(), steps.end(), walkOrder);
     uint64_t total = 0;
     for (const UpdateStep& step : steps)
-        total += sizeOf(step.dataSize);
+        total = addSizes(total, sizeOf(step.dataSize));
     ProgressTracker tracker(progress, total);
 
     for (auto group = steps.cbegin(); group != steps.cend();) {

@@ -58,10 +58,16 @@ private:
     FileLayout mLayout;
 };
 
-// Sizes come from outside; a negative one counts as nothing.
+// Sizes and counts come from outside; a negative one counts as nothing.
 inline uint64_t sizeOf(int64_t dataSize)
 {
     return dataSize > 0 ? static_cast<uint64_t>(dataSize) : 0;
+}
+
+// A sum of sizes from outside, which stops at the largest value instead of wrapping.
+inline uint64_t addSizes(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 } // namespace Veltor::Nds::Update

@@ -211,13 +211,22 @@ TEST(ClientEndToEnd, RunEndingWithAPartialUpdateInstalls)
     notes.content = "release notes";
     notes.destinationUri = "PRODUCT/R2/NOTES.TXT";
     notes.transactionType = 0;
-    NdsFixture fixture(nullptr, {notes});
-    const Client client(fixture.config());
-    client.fetchCatalog(NdsFixture::product());
-    client.fetchUpdate(NdsFixture::product(), 3);
-    client.installUpdate(NdsFixture::product(), 3);
-    EXPECT_EQ(TestSupport::readFile(fixture.deviceDir() + "/PRODUCT/R2/NOTES.TXT"), "release notes");
-    EXPECT_EQ(cli(fixture.rootDatabasePath(), "SELECT versionId, isDirty FROM productDbTable"), "3|0\n");
+    // The same database named in other spellings must still be recognised as the installer's own.
+    for (const char* productDatabase : {"PRODUCT/PRODUCT.NDS", "./PRODUCT//PRODUCT.NDS"}) {
+        SCOPED_TRACE(productDatabase);
+        NdsFixture fixture(
+            [productDatabase](MirrorTransaction& t) {
+                if (t.destinationUri == "PRODUCT/PRODUCT.NDS")
+                    t.destinationUri = productDatabase;
+            },
+            {notes});
+        const Client client(fixture.config());
+        client.fetchCatalog(NdsFixture::product());
+        client.fetchUpdate(NdsFixture::product(), 3);
+        client.installUpdate(NdsFixture::product(), 3);
+        EXPECT_EQ(TestSupport::readFile(fixture.deviceDir() + "/PRODUCT/R2/NOTES.TXT"), "release notes");
+        EXPECT_EQ(cli(fixture.rootDatabasePath(), "SELECT versionId, isDirty FROM productDbTable"), "3|0\n");
+    }
 }
 
 // In move mode a run killed after a partial update's execute has moved the fetched file to

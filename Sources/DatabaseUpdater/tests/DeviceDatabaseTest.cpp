@@ -108,10 +108,13 @@ TEST(ProductDatabase, KeyIdsMatchTheInstallersDestinationPaths)
     const FileLayout layout(folder.file("fetch"), folder.file("root"));
     const std::string path = layout.databasePath("PRODUCT/PRODUCT.NDS");
     TestSupport::makeProductDatabase(path, "INSERT INTO urBuildingBlockVersionTable VALUES ('sub/A.NDS', 4), "
-                                           "('B.NDS', NULL), (NULL, 5), ('C.NDS', 6), ('C.NDS', 7);");
+                                           "('B.NDS', NULL), (NULL, 5), ('C.NDS', 6), ('C.NDS', 7), "
+                                           "('./D//d.NDS', 8), ('../E.NDS', 9), ('.', 10);");
     ProductDatabase database(kProduct, path, true);
+    // Other spellings of a name find the same destination; names leaving the folder none.
     const std::map<std::string, int> expected{{layout.databasePath("PRODUCT/sub/A.NDS"), 4},
-                                              {layout.databasePath("PRODUCT/C.NDS"), 7}};
+                                              {layout.databasePath("PRODUCT/C.NDS"), 7},
+                                              {layout.databasePath("PRODUCT/D/d.NDS"), 8}};
     EXPECT_EQ(database.getEncryptionKeyIds(), expected);
 }
 

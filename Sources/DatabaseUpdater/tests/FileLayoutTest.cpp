@@ -68,6 +68,18 @@ TEST(FileLayout, NamesFromOutsideNeverLeaveTheirFolder)
         EXPECT_TRUE(FileSystem::isSafeRelativeName(name)) << name;
 }
 
+TEST(FileLayout, EquivalentNamesGiveOnePath)
+{
+    const FileLayout layout("/fetch", "/stick/map");
+    for (const char* name :
+         {"./EUROPE/PRODUCT.NDS", "EUROPE//PRODUCT.NDS", "EUROPE/./PRODUCT.NDS", "EUROPE/PRODUCT.NDS/"})
+        EXPECT_EQ(layout.databasePath(name), "/stick/map/EUROPE/PRODUCT.NDS") << name;
+    EXPECT_EQ(layout.resourcePath(ResourceRequest(Product(1, 2, 3), 4, 5, "./sub//A.SQL")),
+              "/fetch/00000001/00000002/00000003/00000004/sub/A.SQL");
+    for (const char* name : {".", "./", "//", "./."})
+        EXPECT_THROW(layout.databasePath(name), Exception::SanityError) << name;
+}
+
 TEST(FileSystem, ParentDirectory)
 {
     EXPECT_EQ(FileSystem::parentDirectory("a/b/c"), "a/b");

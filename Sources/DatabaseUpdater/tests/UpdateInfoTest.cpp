@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 using namespace Veltor::Nds::Update;
 using TestSupport::NdsFixture;
@@ -135,4 +136,18 @@ TEST_F(UpdateInfoTest, NeedsAKeyProvider)
     UpdateInfo info;
     EXPECT_THROW(InfoCollectorImpl(config).getInfo(NdsFixture::product(), mPlan, info),
                  Exception::ConfigError);
+}
+
+TEST_F(UpdateInfoTest, HugeSizesSaturateInsteadOfWrapping)
+{
+    mFixture.prefetch();
+    UpdatePlanner(mConfig).planProduct(NdsFixture::product(), 3, mPlan);
+    for (UpdateStep& step : mPlan)
+        step.dataSize = std::numeric_limits<int64_t>::max();
+    UpdateInfo info;
+    RecordingProgress progress;
+    InfoCollectorImpl(mConfig).getInfo(NdsFixture::product(), mPlan, info, progress);
+    EXPECT_EQ(info.getDataSize(), std::numeric_limits<uint64_t>::max());
+    EXPECT_TRUE(progress.isMonotonic());
+    EXPECT_EQ(progress.last(), 100);
 }
