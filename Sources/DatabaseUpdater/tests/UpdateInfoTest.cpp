@@ -62,8 +62,8 @@ TEST_F(UpdateInfoTest, NothingFetchedYet)
         TestSupport::readFile(mFixture.mirrorDir() + "/" + NdsFixture::catalogRelativePath()));
     RecordingProgress progress;
     const UpdateInfo info = collect(3, &progress);
-    // 1 -> 2: 2 + 3 per region, 2 product-level; 2 -> 3: 1 + 3 and 2 + 3 for the regions, 2 product-level.
-    EXPECT_EQ(info.getNumOperations(), 23u);
+    // 1 -> 2: 3 + 3 per region, 2 product-level; 2 -> 3: 1 + 3 and 2 + 3 for the regions, 2 product-level.
+    EXPECT_EQ(info.getNumOperations(), 25u);
     EXPECT_EQ(info.getDataSize(), mAllBytes);
     EXPECT_EQ(info.getFetchedDataSize(), 0u);
     EXPECT_FALSE(info.isFetched());
@@ -92,7 +92,7 @@ TEST_F(UpdateInfoTest, IncrementalOnlyIsNotPartial)
     EXPECT_FALSE(info.isPartial());
     EXPECT_TRUE(info.isFetched());
     EXPECT_EQ(info.getDataSize(), updateFileBytes(mFixture, 1));
-    EXPECT_EQ(info.getNumOperations(), 12u);
+    EXPECT_EQ(info.getNumOperations(), 14u);
 }
 
 TEST_F(UpdateInfoTest, DamagedUpdateFileIsNotFetched)
