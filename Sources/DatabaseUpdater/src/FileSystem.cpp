@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include <Veltor/Nds/Update/Exception.h>
+#include <Veltor/Nds/Update/Log.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -76,6 +77,23 @@ void moveFile(const std::string& from, const std::string& to)
     // rename() replaces an existing target atomically: there is no moment without either file.
     if (std::rename(from.c_str(), to.c_str()) != 0)
         throw Exception("failed to move file '" + from + "': " + systemError(errno));
+    // The rename lives in the folders' entries, which reach the device only when they are synced.
+    syncFolder(parentDirectory(to));
+    if (parentDirectory(from) != parentDirectory(to))
+        syncFolder(parentDirectory(from));
+}
+
+void syncFolder(const std::string& path)
+{
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int result = fd < 0 ? -1 : ::fsync(fd);
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    // The file is in place either way; a file system that cannot sync folders (EINVAL) keeps
+    // renames in order by itself.
+    if (result != 0 && error != EINVAL)
+        Log::warning() << "Failed to sync folder " << path << ": " << systemError(error);
 }
 
 std::string toNativePath(const std::string& path)

@@ -22,8 +22,11 @@ std::string parentDirectory(const std::string& path);
 void createDirectories(const std::string& path);
 // Does nothing for a file that cannot be opened for reading.
 void deleteFile(const std::string& path);
-// Replaces "to" atomically by renaming "from" over it.
+// Replaces "to" atomically by renaming "from" over it, then syncs the folders involved.
 void moveFile(const std::string& from, const std::string& to);
+// Flushes a folder's entries to the device, so that a rename in it survives a power cut. A
+// failure is logged: the rename itself has happened.
+void syncFolder(const std::string& path);
 std::string toNativePath(const std::string& path);
 void toNativePath(std::string& path);
 
