@@ -5,7 +5,7 @@
 #include "NdsDatabases.h"
 #include "SqlFixture.h"
 
-#include "RelativePath.h"
+#include "api/RelativePath.h"
 
 #include <filesystem>
 

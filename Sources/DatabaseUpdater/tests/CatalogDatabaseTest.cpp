@@ -1,5 +1,5 @@
-#include "CatalogDatabase.h"
-#include "SummaryDatabase.h"
+#include "databases/CatalogDatabase.h"
+#include "databases/SummaryDatabase.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

@@ -1,4 +1,4 @@
-#include "CatalogTrimmer.h"
+#include "fetch/CatalogTrimmer.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

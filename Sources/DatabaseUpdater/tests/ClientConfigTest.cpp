@@ -1,4 +1,4 @@
-#include "APIAdapter.h"
+#include "api/APIAdapter.h"
 
 #include <Veltor/Nds/Update/ClientConfig.h>
 #include <Veltor/Nds/Update/Exception.h>

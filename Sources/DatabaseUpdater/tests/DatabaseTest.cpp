@@ -1,6 +1,6 @@
-#include "Database.h"
-#include "ColumnValue.h"
-#include "Row.h"
+#include "sqlite/Database.h"
+#include "sqlite/ColumnValue.h"
+#include "sqlite/Row.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/Log.h>

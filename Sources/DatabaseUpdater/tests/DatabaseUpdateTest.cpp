@@ -1,6 +1,6 @@
-#include "DatabaseUpdate.h"
-#include "APIAdapter.h"
-#include "IncrementalUpdateSql.h"
+#include "install/DatabaseUpdate.h"
+#include "api/APIAdapter.h"
+#include "formats/IncrementalUpdateSql.h"
 
 #include <Veltor/Nds/Update/ClientConfig.h>
 #include <Veltor/Nds/Update/Exception.h>

@@ -1,6 +1,6 @@
-#include "FileLayout.h"
-#include "ProductDatabase.h"
-#include "RootDatabase.h"
+#include "databases/ProductDatabase.h"
+#include "databases/RootDatabase.h"
+#include "files/FileLayout.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

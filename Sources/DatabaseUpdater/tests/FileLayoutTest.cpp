@@ -1,6 +1,6 @@
-#include "FileLayout.h"
-#include "FileSystem.h"
-#include "RelativePath.h"
+#include "files/FileLayout.h"
+#include "api/RelativePath.h"
+#include "files/FileSystem.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

@@ -1,10 +1,10 @@
-#include "APIAdapter.h"
-#include "Database.h"
-#include "DatabaseUpdate.h"
-#include "IncrementalUpdateNup.h"
-#include "IncrementalUpdateSql.h"
-#include "IncrementalUpdateSxz.h"
-#include "Row.h"
+#include "api/APIAdapter.h"
+#include "formats/IncrementalUpdateNup.h"
+#include "formats/IncrementalUpdateSql.h"
+#include "formats/IncrementalUpdateSxz.h"
+#include "install/DatabaseUpdate.h"
+#include "sqlite/Database.h"
+#include "sqlite/Row.h"
 
 #include <Veltor/Nds/Update/ClientConfig.h>
 #include <Veltor/Nds/Update/Exception.h>

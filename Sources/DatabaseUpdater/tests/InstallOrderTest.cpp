@@ -1,4 +1,4 @@
-#include "InstallOrder.h"
+#include "plan/InstallOrder.h"
 
 #include <gtest/gtest.h>
 

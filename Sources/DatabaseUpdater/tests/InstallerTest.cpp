@@ -1,4 +1,4 @@
-#include "Installer.h"
+#include "install/Installer.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/IUpdateObserver.h>

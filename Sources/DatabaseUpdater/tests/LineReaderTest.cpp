@@ -1,4 +1,4 @@
-#include "LineReader.h"
+#include "formats/LineReader.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

@@ -1,6 +1,6 @@
-#include "PartialUpdateCopy.h"
-#include "PartialUpdateDelete.h"
-#include "PartialUpdateMove.h"
+#include "install/PartialUpdateCopy.h"
+#include "install/PartialUpdateDelete.h"
+#include "install/PartialUpdateMove.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

@@ -1,4 +1,4 @@
-#include "SignatureValidator.h"
+#include "verify/SignatureValidator.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/Log.h>

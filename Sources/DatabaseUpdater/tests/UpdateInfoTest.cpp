@@ -1,6 +1,6 @@
-#include "InfoCollectorImpl.h"
-#include "RelativePath.h"
-#include "UpdatePlanner.h"
+#include "api/RelativePath.h"
+#include "plan/InfoCollectorImpl.h"
+#include "plan/UpdatePlanner.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

@@ -1,9 +1,9 @@
-#include "UpdateOperationList.h"
-#include "APIAdapter.h"
-#include "DatabaseUpdate.h"
-#include "PartialUpdateCopy.h"
-#include "PartialUpdateDelete.h"
-#include "PartialUpdateMove.h"
+#include "install/UpdateOperationList.h"
+#include "api/APIAdapter.h"
+#include "install/DatabaseUpdate.h"
+#include "install/PartialUpdateCopy.h"
+#include "install/PartialUpdateDelete.h"
+#include "install/PartialUpdateMove.h"
 
 #include <Veltor/Nds/Update/ClientConfig.h>
 #include <Veltor/Nds/Update/Exception.h>

@@ -1,4 +1,4 @@
-#include "UpdatePlanner.h"
+#include "plan/UpdatePlanner.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

@@ -1,8 +1,8 @@
-#include "UpdateRetriever.h"
-#include "InfoCollectorImpl.h"
-#include "RelativePath.h"
-#include "UpdatePlanner.h"
-#include "UpdateRetrieverImpl.h"
+#include "fetch/UpdateRetriever.h"
+#include "api/RelativePath.h"
+#include "fetch/UpdateRetrieverImpl.h"
+#include "plan/InfoCollectorImpl.h"
+#include "plan/UpdatePlanner.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

@@ -3,7 +3,7 @@
 #include <Veltor/Nds/Update/UpdateInfo.h>
 #include <Veltor/Nds/Update/UpdateRegionInfo.h>
 
-#include "LogFormat.h"
+#include "api/LogFormat.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

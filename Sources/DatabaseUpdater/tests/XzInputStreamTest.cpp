@@ -1,4 +1,4 @@
-#include "XzInputStream.h"
+#include "formats/XzInputStream.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

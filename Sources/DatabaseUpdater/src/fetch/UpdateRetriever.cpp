@@ -1,0 +1,25 @@
+#include "fetch/UpdateRetriever.h"
+
+#include "api/APIAdapter.h"
+#include "fetch/UpdateRetrieverImpl.h"
+#include "progress/ProgressObserverAdapter.h"
+
+namespace Veltor::Nds::Update {
+
+void UpdateRetriever::fetchCatalog(const Product& product) const
+{
+    const UpdateRetrieverImpl retriever(mConfig);
+    APIAdapter::FetchObserver observer(mConfig);
+    ProgressObserverAdapter progress(observer);
+    retriever.fetchCatalog(product, progress);
+}
+
+void UpdateRetriever::fetchUpdate(const Product& product, const UpdatePlan& plan) const
+{
+    const UpdateRetrieverImpl retriever(mConfig);
+    APIAdapter::FetchObserver observer(mConfig);
+    ProgressObserverAdapter progress(observer);
+    retriever.walk(product, plan, progress, false);
+}
+
+} // namespace Veltor::Nds::Update

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "databases/UpdateStep.h"
+
+#include <cstddef>
+
+// The order in which the installer applies a plan, and how it cuts the ordered plan into runs:
+// one version step of one update region each, closed by the region's metadata block.
+namespace Veltor::Nds::Update::InstallOrder {
+
+// Forward product-level steps first and backward ones last; within a region full installations
+// before increments, increments by ascending target, steps back by descending origin and removals
+// last; the metadata block (-1) closes every step.
+bool goesBefore(const UpdateStep& a, const UpdateStep& b);
+
+// A stable sort of the plan with goesBefore.
+void sort(UpdatePlan& plan);
+
+// The end (one past the last step) of the run that starts at plan[begin].
+std::size_t runEnd(const UpdatePlan& plan, std::size_t begin);
+
+} // namespace Veltor::Nds::Update::InstallOrder
