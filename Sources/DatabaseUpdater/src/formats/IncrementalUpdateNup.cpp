@@ -1,6 +1,7 @@
 #include "formats/IncrementalUpdateNup.h"
 
 #include "progress/ProgressTracker.h"
+#include "sqlite/Database.h"
 #include "sqlite/Row.h"
 
 #include <Veltor/Nds/Update/Exception.h>

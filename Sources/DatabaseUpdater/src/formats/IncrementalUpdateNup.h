@@ -1,15 +1,15 @@
 #pragma once
 
-#include "install/DatabaseUpdate.h"
+#include "formats/UpdateFilePart.h"
 
 namespace Veltor::Nds::Update {
 
 // An NUP package: an SQLite file whose transaction tables describe row changes, turned into one SQL
 // statement per operation by a query run on the package.
-class IncrementalUpdateNup : public DatabaseUpdate::Part
+class IncrementalUpdateNup : public UpdateFilePart
 {
 public:
-    using Part::Part;
+    using UpdateFilePart::UpdateFilePart;
 
     void apply(Database& target, ProgressObserver& observer) override;
 

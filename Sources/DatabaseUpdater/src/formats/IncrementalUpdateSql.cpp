@@ -1,6 +1,7 @@
 #include "formats/IncrementalUpdateSql.h"
 
 #include "formats/LineReader.h"
+#include "sqlite/Database.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 

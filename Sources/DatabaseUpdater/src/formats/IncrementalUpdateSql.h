@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/DatabaseUpdate.h"
+#include "formats/UpdateFilePart.h"
 
 #include <istream>
 
@@ -8,10 +8,10 @@ namespace Veltor::Nds::Update {
 
 // A text file of SQL statements, one line after the other; empty lines are skipped, and a line
 // longer than kMaxLineLength is refused.
-class IncrementalUpdateSql : public DatabaseUpdate::Part
+class IncrementalUpdateSql : public UpdateFilePart
 {
 public:
-    using Part::Part;
+    using UpdateFilePart::UpdateFilePart;
 
     // The longest line run as a statement. A statement changes one row, whose largest value in
     // an NDS database, a tile of a few MiB, doubles as a hex literal; 64 MiB leaves a ten-fold

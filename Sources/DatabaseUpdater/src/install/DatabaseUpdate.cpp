@@ -47,13 +47,6 @@ std::string toUpper(std::string text)
 
 } // namespace
 
-void DatabaseUpdate::Part::requireTransaction(const Database& target) const
-{
-    if (!target.inTransaction())
-        throw Exception::SanityError("Update file " + mPath + " ended the transaction on " +
-                                     target.getPath());
-}
-
 DatabaseUpdate::DatabaseUpdate(std::string destinationPath, BuildingBlock buildingBlock, int keyId,
                                const APIAdapter::KeyProvider& keyProvider)
     : UpdateOperation(std::move(destinationPath)), mBuildingBlock(std::move(buildingBlock)), mKeyId(keyId),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/APIAdapter.h"
+#include "formats/UpdateFilePart.h"
 #include "install/UpdateOperation.h"
 #include "sqlite/Database.h"
 
@@ -15,30 +16,8 @@ namespace Veltor::Nds::Update {
 class DatabaseUpdate : public UpdateOperation
 {
 public:
-    // One update file of the database; its number of operations is its progress weight.
-    class Part
-    {
-    public:
-        Part(std::string path, uint64_t numOperations) : mPath(std::move(path)), mNumOperations(numOperations)
-        {}
-        Part(const Part&) = delete;
-        Part& operator=(const Part&) = delete;
-        virtual ~Part() = default;
-
-        // Runs the file's statements on the target, which holds an open transaction.
-        virtual void apply(Database& target, ProgressObserver& observer) = 0;
-
-        const std::string& getPath() const { return mPath; }
-        uint64_t getNumOperations() const { return mNumOperations; }
-
-    protected:
-        // Throws Exception::SanityError when a statement of the file has ended the transaction.
-        void requireTransaction(const Database& target) const;
-
-    private:
-        std::string mPath;
-        uint64_t mNumOperations;
-    };
+    // One update file of the database, applied inside its transaction.
+    using Part = UpdateFilePart;
 
     // keyId: the database's encryption key id, -1 when it is not encrypted.
     DatabaseUpdate(std::string destinationPath, BuildingBlock buildingBlock, int keyId,
