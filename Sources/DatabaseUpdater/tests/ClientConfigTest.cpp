@@ -2,6 +2,8 @@
 
 #include <Veltor/Nds/Update/ClientConfig.h>
 #include <Veltor/Nds/Update/Exception.h>
+
+#include "api/ClientConfigAccess.h"
 #include <Veltor/Nds/Update/UpdateSourceBase.h>
 
 #include <gmock/gmock.h>

@@ -1,6 +1,8 @@
 #include <Veltor/Nds/Update/Client.h>
 #include <Veltor/Nds/Update/Exception.h>
 
+#include "api/ClientConfigAccess.h"
+
 #include "Files.h"
 #include "NdsFixture.h"
 #include "RecordingPrinter.h"

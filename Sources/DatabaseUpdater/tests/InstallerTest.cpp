@@ -1,6 +1,8 @@
 #include "install/Installer.h"
 
 #include <Veltor/Nds/Update/Exception.h>
+
+#include "api/ClientConfigAccess.h"
 #include <Veltor/Nds/Update/IUpdateObserver.h>
 
 #include "Files.h"

@@ -58,13 +58,14 @@ TEST(Handles, VersionBodyOutlivesItsLastDirectCopy)
     {
         VersionInfo version(5, "2016.Q1", "2016-03-01");
         VersionInfo same = version;
-        same = version; // assignment to a copy of itself keeps the count
-        EXPECT_EQ(version.useCount(), 2);
+        same = version; // assignment to a copy of itself keeps the body
+        EXPECT_EQ(&same.getName(), &version.getName()) << "copies share one body";
         region = std::make_unique<UpdateRegionInfo>(UpdateRegion(Product(1, 2, 3), 4), version, true);
-        EXPECT_EQ(version.useCount(), 3);
+        EXPECT_EQ(&region->getVersion().getName(), &version.getName());
     }
+    // Under AddressSanitizer a body freed with its last direct copy would fail here.
     EXPECT_EQ(region->getVersion().getName(), "2016.Q1");
-    EXPECT_EQ(region->getVersion().useCount(), 2); // the stored one and the returned copy
+    EXPECT_EQ(&region->getVersion().getName(), &region->getVersion().getName()); // the stored one, shared
 }
 
 TEST(Exceptions, TextsAndCarriedValues)

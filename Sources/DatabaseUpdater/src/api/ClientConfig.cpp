@@ -1,15 +1,16 @@
 #include <Veltor/Nds/Update/ClientConfig.h>
 
+#include "api/ClientConfigAccess.h"
+
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/IFetchObserver.h>
 #include <Veltor/Nds/Update/IUpdateObserver.h>
 #include <Veltor/Nds/Update/IValidationObserver.h>
+#include <Veltor/Nds/Update/Version.h>
 
 namespace Veltor::Nds::Update {
 
 namespace {
-
-constexpr int32_t kClientApiVersion = 20161111;
 
 // Stands in for every observer the caller did not set.
 class DummyObserver : public IFetchObserver, public IUpdateObserver, public IValidationObserver
@@ -35,7 +36,7 @@ DummyObserver& dummyObserver()
 
 struct ClientConfig::Body
 {
-    int32_t apiVersion = kClientApiVersion;
+    int32_t apiVersion = ApiVersion;
     std::string fetchDir;
     std::string rootDir;
     const IUpdateSource* updateSource = nullptr;
@@ -51,12 +52,10 @@ struct ClientConfig::Body
     uint32_t writeBufferSize = 0;
 };
 
-namespace detail {
-void overrideApiVersion(ClientConfig& config, int32_t apiVersion)
+void detail::ClientConfigAccess::setApiVersion(ClientConfig& config, int32_t apiVersion)
 {
     config.mBody->apiVersion = apiVersion;
 }
-} // namespace detail
 
 ClientConfig::ClientConfig(const std::string& fetchDir, const std::string& rootDir,
                            const std::string& isoLanguageCode, const std::string& isoCountryCode)

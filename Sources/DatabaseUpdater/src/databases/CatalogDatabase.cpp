@@ -4,9 +4,9 @@
 #include "files/FileSystem.h"
 #include "sqlite/Row.h"
 
-#include <Veltor/Nds/Update/Client.h>
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/Log.h>
+#include <Veltor/Nds/Update/Version.h>
 
 namespace Veltor::Nds::Update {
 
@@ -31,7 +31,7 @@ std::string number(int value)
 CatalogDatabase::CatalogDatabase(const Product& product, const std::string& path) : mDatabase(path, true)
 {
     readMetadata();
-    if (Client::LibraryVersion < mMetadata.minClientVersion)
+    if (LibraryVersion < mMetadata.minClientVersion)
         throw Exception::UnsupportedUpdateError(mMetadata.minClientVersion);
     if (mMetadata.supplierId != product.getSupplierId() ||
         mMetadata.baselineMapId != product.getBaselineMapId() ||
