@@ -1,6 +1,8 @@
 #include "sqlite/Database.h"
 #include "sqlite/ColumnValue.h"
 #include "sqlite/Row.h"
+#include "sqlite/Statement.h"
+#include "sqlite/Transaction.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/Log.h>
@@ -214,4 +216,60 @@ TEST_F(DatabaseTest, FailedPrepareAndStepThrowDatabaseError)
     EXPECT_THROW(db.query("SELECT a FROM t", [](const Row&) { throw std::runtime_error("handler"); }),
                  std::runtime_error);
     EXPECT_EQ(db.execute("SELECT 1"), 1); // the statement of the failed handler was finalized
+}
+
+TEST_F(DatabaseTest, ConnectionsAndStatementsMove)
+{
+    Database first(mPath, false);
+    Database second(std::move(first));
+    EXPECT_EQ(second.execute("SELECT a FROM t"), 3);
+    EXPECT_FALSE(first.inTransaction());
+    Database third(mPath, true);
+    third = std::move(second); // the read-only connection closes, the moved one stays open
+    EXPECT_EQ(third.execute("DELETE FROM t WHERE a = 1"), 0);
+
+    Statement statement(third, "SELECT a FROM t ORDER BY rowid");
+    Statement moved(std::move(statement));
+    EXPECT_FALSE(statement.step()); // nothing left to step
+    EXPECT_TRUE(moved.step());
+    EXPECT_EQ(moved.row().column(0).toInt(), 0);
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
+{
+    const std::string count = "SELECT count(*) FROM t";
+    Database db(mPath, false);
+    {
+        Transaction transaction(db);
+        db.execute("DELETE FROM t");
+        EXPECT_TRUE(db.inTransaction());
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(TestSupport::sqliteCli(mPath, count), "3\n");
+    {
+        Transaction transaction(db);
+        db.execute("DELETE FROM t");
+        transaction.commit();
+    }
+    EXPECT_EQ(TestSupport::sqliteCli(mPath, count), "0\n");
+    // A statement that ended the transaction already leaves nothing to roll back, and no error.
+    TestSupport::RecordingPrinter printer;
+    {
+        Transaction transaction(db);
+        db.execute("ROLLBACK");
+    }
+    EXPECT_FALSE(printer.contains("E "));
+}
+
+TEST_F(DatabaseTest, RefusedTransactionControlFailsAtPrepare)
+{
+    Database db(mPath, false);
+    Transaction transaction(db);
+    db.refuseTransactionControl(true);
+    for (const char* sql : {"COMMIT", "ROLLBACK", "BEGIN", "END"})
+        EXPECT_THROW(db.execute(sql), Exception::DatabaseError) << sql;
+    EXPECT_NO_THROW(db.executeAll("SAVEPOINT s; DELETE FROM t; ROLLBACK TO s; RELEASE s;"));
+    EXPECT_TRUE(db.inTransaction());
+    db.refuseTransactionControl(false);
+    EXPECT_NO_THROW(transaction.commit());
 }

@@ -3,6 +3,7 @@
 #include "databases/CatalogDatabase.h"
 #include "databases/SummaryDatabase.h"
 #include "sqlite/Row.h"
+#include "sqlite/Transaction.h"
 
 #include <Veltor/Nds/Update/IKeyProvider.h>
 #include <Veltor/Nds/Update/Log.h>
@@ -40,15 +41,13 @@ CatalogTrimmer::CatalogTrimmer(const ClientConfig& config, const Product& produc
 
 void CatalogTrimmer::run()
 {
-    mDatabase.execute("BEGIN");
-    try {
+    {
+        // All or nothing: the catalog as it was unless every mark is written.
+        Transaction transaction(mDatabase);
         markAvailability();
-        mDatabase.execute("COMMIT");
-        mDatabase.execute("VACUUM");
-    } catch (...) {
-        rollback();
-        throw;
+        transaction.commit();
     }
+    mDatabase.execute("VACUUM");
 }
 
 void CatalogTrimmer::markAvailability()
@@ -104,19 +103,6 @@ void CatalogTrimmer::markSummary(const SummaryEntry& entry)
         mDatabase.execute("UPDATE statistics SET isAvailable = 0 WHERE fromVersionId = " + stepFrom +
                           " AND toVersionId = " + stepTo + " AND updateRegionId = " + region +
                           " AND buildingBlockId = " + block);
-    }
-}
-
-void CatalogTrimmer::rollback()
-{
-    // Only an open transaction can be rolled back (a failed COMMIT may have ended it already),
-    // and a failing rollback must not hide the error that caused it.
-    if (!mDatabase.inTransaction())
-        return;
-    try {
-        mDatabase.execute("ROLLBACK");
-    } catch (const std::exception& error) {
-        Log::error() << "Failed to roll back the catalog " << mDatabase.getPath() << ": " << error.what();
     }
 }
 

@@ -25,7 +25,6 @@ private:
 
     void markAvailability();
     void markSummary(const SummaryEntry& entry);
-    void rollback();
 
     FileLayout mLayout;
     Product mProduct;

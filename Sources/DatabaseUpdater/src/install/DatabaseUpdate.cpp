@@ -9,34 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sqlite3.h>
 
 namespace Veltor::Nds::Update {
 
 namespace {
-
-// While the parts run, statements that would begin, commit or roll back a transaction are refused
-// when they are prepared: an update file must not make its earlier changes final, nor drop them
-// and go on outside the operation's transaction.
-class TransactionControlGuard
-{
-public:
-    explicit TransactionControlGuard(Database& database) : mHandle(database.handle())
-    {
-        sqlite3_set_authorizer(mHandle, &authorize, nullptr);
-    }
-    TransactionControlGuard(const TransactionControlGuard&) = delete;
-    TransactionControlGuard& operator=(const TransactionControlGuard&) = delete;
-    ~TransactionControlGuard() { sqlite3_set_authorizer(mHandle, nullptr, nullptr); }
-
-private:
-    static int authorize(void*, int action, const char*, const char*, const char*, const char*)
-    {
-        return action == SQLITE_TRANSACTION ? SQLITE_DENY : SQLITE_OK;
-    }
-
-    sqlite3* mHandle;
-};
 
 std::string toUpper(std::string text)
 {
@@ -55,14 +31,7 @@ DatabaseUpdate::DatabaseUpdate(std::string destinationPath, BuildingBlock buildi
 
 DatabaseUpdate::~DatabaseUpdate()
 {
-    if (mConnection && mConnection->inTransaction()) {
-        try {
-            mConnection->execute("ROLLBACK");
-        } catch (const std::exception& error) {
-            Log::error() << "Failed to roll back the update of " << getDestinationPath() << ": "
-                         << error.what();
-        }
-    }
+    mTransaction.reset();
     mConnection.reset();
     mParts.clear();
 }
@@ -74,8 +43,9 @@ void DatabaseUpdate::execute(ProgressObserver& observer)
     try {
         mConnection = openDatabase();
         adjustZipvfsJournal();
-        mConnection->execute("BEGIN");
+        mTransaction = std::make_unique<Transaction>(*mConnection);
     } catch (...) {
+        mTransaction.reset();
         mConnection.reset();
         throw;
     }
@@ -86,7 +56,8 @@ void DatabaseUpdate::commit()
 {
     if (!mConnection)
         return;
-    mConnection->execute("COMMIT");
+    mTransaction->commit();
+    mTransaction.reset();
     mConnection.reset();
 }
 
@@ -146,12 +117,20 @@ void DatabaseUpdate::adjustZipvfsJournal()
 
 void DatabaseUpdate::applyParts(ProgressObserver& observer)
 {
-    TransactionControlGuard guard(*mConnection);
-    ProgressTracker tracker(observer, weight());
-    for (const auto& part : mParts) {
-        ChildProgressObserver child(tracker, tracker.done(), part->getNumOperations());
-        part->apply(*mConnection, child);
+    // An update file must not make its earlier changes final, nor drop them and go on outside
+    // the operation's transaction.
+    mConnection->refuseTransactionControl(true);
+    try {
+        ProgressTracker tracker(observer, weight());
+        for (const auto& part : mParts) {
+            ChildProgressObserver child(tracker, tracker.done(), part->getNumOperations());
+            part->apply(*mConnection, child);
+        }
+    } catch (...) {
+        mConnection->refuseTransactionControl(false);
+        throw;
     }
+    mConnection->refuseTransactionControl(false);
 }
 
 } // namespace Veltor::Nds::Update

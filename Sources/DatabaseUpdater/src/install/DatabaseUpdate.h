@@ -4,6 +4,7 @@
 #include "formats/UpdateFilePart.h"
 #include "install/UpdateOperation.h"
 #include "sqlite/Database.h"
+#include "sqlite/Transaction.h"
 
 #include <Veltor/Nds/Update/BuildingBlock.h>
 
@@ -42,6 +43,7 @@ private:
     int mKeyId;
     const APIAdapter::KeyProvider& mKeyProvider;
     std::unique_ptr<Database> mConnection;
+    std::unique_ptr<Transaction> mTransaction;
     std::vector<std::unique_ptr<Part>> mParts;
 };
 

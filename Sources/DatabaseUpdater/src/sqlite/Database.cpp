@@ -89,10 +89,32 @@ Database::Database(const std::string& path, int supplierId, int keyStoreId, int 
          readOnly);
 }
 
+Database::Database(Database&& other) noexcept : mPath(std::move(other.mPath)), mHandle(other.mHandle)
+{
+    other.mHandle = nullptr;
+}
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        mPath = std::move(other.mPath);
+        mHandle = other.mHandle;
+        other.mHandle = nullptr;
+    }
+    return *this;
+}
+
 Database::~Database()
+{
+    close();
+}
+
+void Database::close()
 {
     if (mHandle)
         closeHandle(mHandle, mPath);
+    mHandle = nullptr;
 }
 
 void Database::open(const std::string& uri, bool readOnly)
@@ -187,6 +209,17 @@ void Database::executeAll(const std::string& sql)
 bool Database::inTransaction() const
 {
     return mHandle && sqlite3_get_autocommit(mHandle) == 0;
+}
+
+void Database::refuseTransactionControl(bool refuse)
+{
+    const auto authorize = [](void*, int action, const char*, const char*, const char*, const char*) {
+        return action == SQLITE_TRANSACTION ? SQLITE_DENY : SQLITE_OK;
+    };
+    if (refuse)
+        sqlite3_set_authorizer(mHandle, authorize, nullptr);
+    else
+        sqlite3_set_authorizer(mHandle, nullptr, nullptr);
 }
 
 std::string Database::uriOf(const std::string& path)

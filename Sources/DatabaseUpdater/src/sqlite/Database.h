@@ -25,6 +25,9 @@ public:
     Database(const std::string& path, int supplierId, int keyStoreId, int keyId, bool readOnly);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
+    // The connection moves along; a moved-from Database holds none and closes nothing.
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
     ~Database();
 
     // Runs the first statement of the text, calling the handler per row; answers the row count.
@@ -37,6 +40,10 @@ public:
     void executeAll(const std::string& sql);
     // True while a transaction is open on this connection.
     bool inTransaction() const;
+    // While refused, a statement that would begin, commit or roll back a transaction fails when it
+    // is prepared (SAVEPOINT and RELEASE still work). For running update files inside a transaction
+    // that must stay the caller's.
+    void refuseTransactionControl(bool refuse);
 
     const std::string& getPath() const { return mPath; }
     sqlite3* handle() const { return mHandle; }
@@ -49,6 +56,7 @@ public:
 private:
     void open(const std::string& uri, bool readOnly);
     void recoverInterruptedCommit(const std::string& uri);
+    void close();
 
     std::string mPath;
     sqlite3* mHandle = nullptr;

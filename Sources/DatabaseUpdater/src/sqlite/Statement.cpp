@@ -20,14 +20,32 @@ std::string errorMessage(sqlite3* handle)
 
 } // namespace
 
-Statement::Statement(Database& database, const std::string& sql) : mDatabase(database)
+Statement::Statement(Database& database, const std::string& sql) : mConnection(database.handle())
 {
     prepare(sql.c_str(), sql.size());
 }
 
-Statement::Statement(Database& database, const char* sql, std::size_t length) : mDatabase(database)
+Statement::Statement(Database& database, const char* sql, std::size_t length) : mConnection(database.handle())
 {
     prepare(sql, length);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : mConnection(other.mConnection), mHandle(other.mHandle), mConsumed(other.mConsumed)
+{
+    other.mHandle = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(mHandle);
+        mConnection = other.mConnection;
+        mHandle = other.mHandle;
+        mConsumed = other.mConsumed;
+        other.mHandle = nullptr;
+    }
+    return *this;
 }
 
 Statement::~Statement()
@@ -38,9 +56,9 @@ Statement::~Statement()
 void Statement::prepare(const char* sql, std::size_t length)
 {
     const char* tail = nullptr;
-    const int result = sqlite3_prepare_v2(mDatabase.handle(), sql, static_cast<int>(length), &mHandle, &tail);
+    const int result = sqlite3_prepare_v2(mConnection, sql, static_cast<int>(length), &mHandle, &tail);
     if (result != SQLITE_OK) {
-        const std::string message = errorMessage(mDatabase.handle());
+        const std::string message = errorMessage(mConnection);
         Log::debug() << "Failed to run SQL statement: " << std::string(sql, length);
         Log::error() << "SQLite error: " << message;
         if ((result & 0xff) == SQLITE_IOERR)
@@ -60,7 +78,7 @@ bool Statement::step()
         return true;
     if (result == SQLITE_DONE)
         return false;
-    const std::string message = errorMessage(mDatabase.handle());
+    const std::string message = errorMessage(mConnection);
     Log::error() << message << ": " << sqlite3_sql(mHandle);
     throw Exception::DatabaseError(message);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace Veltor::Nds::Update {
@@ -11,6 +12,7 @@ class Row;
 
 // One prepared statement; finalized by its destructor. Only the first statement of the text is
 // compiled; text that compiles to nothing (blank, comment) gives a statement that yields no row.
+// Never outlives the Database it was prepared on.
 class Statement
 {
 public:
@@ -19,6 +21,9 @@ public:
     Statement(Database& database, const char* sql, std::size_t length);
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
+    // The prepared statement moves along; a moved-from Statement yields no row.
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
     ~Statement();
 
     // True when a row is available, false when the statement is done.
@@ -31,7 +36,7 @@ public:
 private:
     void prepare(const char* sql, std::size_t length);
 
-    Database& mDatabase;
+    sqlite3* mConnection;
     sqlite3_stmt* mHandle = nullptr;
     std::size_t mConsumed = 0;
 };
