@@ -377,7 +377,7 @@ TEST(FetchFileWriterLimits, FullDiskIsAnErrorAndLeavesNoFile)
             retriever.visitResource(ResourceRequest(NdsFixture::product(), 0, 1, "big.bin"), target,
                                     Signature{2, signature}, 1 << 20, NullProgressObserver::instance());
         } catch (const Exception& error) {
-            status = std::string(error.what()).find("Failed to write file: " + target + ".part") == 0 ? 0 : 2;
+            status = std::string(error.what()).find("Failed writing file: " + target + ".part") == 0 ? 0 : 2;
         } catch (...) {
             status = 3;
         }

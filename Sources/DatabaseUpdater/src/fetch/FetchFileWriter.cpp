@@ -77,7 +77,7 @@ void FetchFileWriter::commit(const Acceptance& accept)
     if (!mBuffer.error().empty())
         throw Exception(mBuffer.error());
     if (mStream.fail())
-        throw Exception("Failed to write file: " + mFile.partPath());
+        throw Exception("Failed writing file: " + mFile.partPath());
     if (mVerification && !mVerification->verify()) {
         Log::error() << "Fetched file failed signature validation: " << mFile.path();
         throw Exception("Fetched file failed signature validation: " + mFile.path());

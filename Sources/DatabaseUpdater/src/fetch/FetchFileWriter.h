@@ -36,7 +36,7 @@ public:
     const std::string& partPath() const { return mFile.partPath(); }
 
     // Flushes and syncs the ".part" file, checks its signature and lets accept() look at it, then
-    // renames it over the final path. Throws Exception "Failed to write file: " when a write failed
+    // renames it over the final path. Throws Exception "Failed writing file: " when a write failed
     // (a full disk) and "Fetched file failed signature validation: " when the bytes are not the
     // signed ones.
     void commit(const Acceptance& accept = Acceptance());

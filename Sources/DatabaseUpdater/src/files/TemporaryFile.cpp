@@ -69,7 +69,7 @@ void TemporaryFile::write(const char* data, std::size_t size)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            throw Exception("Failed to write file: " + mPartPath + ": " +
+            throw Exception("Failed writing file: " + mPartPath + ": " +
                             std::strerror(written < 0 ? errno : ENOSPC));
         data += written;
         size -= static_cast<std::size_t>(written);
@@ -81,7 +81,6 @@ void TemporaryFile::copyFrom(const std::string& source, ProgressObserver& progre
     const ReadDescriptor in(source);
     if (in.get() < 0)
         throw Exception("Failed reading file: " + source);
-    create();
     ProgressTracker tracker(progress, FileSystem::fileSize(source));
     const std::unique_ptr<char[]> buffer(new char[kCopyChunkSize]);
     uint64_t copied = 0;
@@ -106,7 +105,7 @@ void TemporaryFile::publish()
         const int error = errno;
         close();
         if (result != 0)
-            throw Exception("Failed to write file: " + mPartPath + ": " + std::strerror(error));
+            throw Exception("Failed writing file: " + mPartPath + ": " + std::strerror(error));
     } else {
         FileSystem::syncFile(mPartPath);
     }

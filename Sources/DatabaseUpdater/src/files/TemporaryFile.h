@@ -26,10 +26,10 @@ public:
     // Opens a new, empty ".part" file for writing, creating the folders above it. Throws Exception
     // "Failed to create file: " with the ".part" path.
     void create();
-    // Appends to the ".part" file opened by create(). Throws Exception "Failed to write file: "
+    // Appends to the ".part" file opened by create(). Throws Exception "Failed writing file: "
     // with the ".part" path (a full disk, a file size limit).
     void write(const char* data, std::size_t size);
-    // create(), then the whole content of a readable file, with progress by bytes. Throws
+    // Appends the whole content of a file in chunks of 8192 bytes, with progress by bytes. Throws
     // Exception "Failed reading file: " with the source path when it cannot be read.
     void copyFrom(const std::string& source, ProgressObserver& progress);
     // Syncs the ".part" file, also one that someone else put there, and renames it over the path.

@@ -12,9 +12,6 @@ public:
 
     void execute(ProgressObserver& observer) override;
     void cleanup() override;
-
-private:
-    static constexpr std::size_t kChunkSize = 8192;
 };
 
 } // namespace Veltor::Nds::Update

@@ -11,12 +11,9 @@ PartialUpdateInstall::PartialUpdateInstall(std::string destinationPath, std::str
 
 void PartialUpdateInstall::commit()
 {
-    if (!FileSystem::fileExists(getTemporaryPath()))
-        return;
-    // The rename replaces the destination atomically; the sync before it makes sure that what
-    // replaces it is complete even if power fails right after.
-    FileSystem::syncFile(getTemporaryPath());
-    FileSystem::moveFile(getTemporaryPath(), getDestinationPath());
+    // Synced, renamed over the destination in one step, and the folder synced after it.
+    if (FileSystem::fileExists(getTemporaryPath()))
+        temporary().publish();
 }
 
 } // namespace Veltor::Nds::Update

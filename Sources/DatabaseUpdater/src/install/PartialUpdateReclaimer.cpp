@@ -49,6 +49,7 @@ bool PartialUpdateReclaimer::visitTransaction(const ResourceRequest&, const std:
     } else if (mValidator.validate(destination, signature)) {
         Log::info() << "Taking back fetched file " << path << " from the installed " << destination;
         TemporaryFile copy(path);
+        copy.create();
         copy.copyFrom(destination, NullProgressObserver::instance());
         copy.publish();
     }
