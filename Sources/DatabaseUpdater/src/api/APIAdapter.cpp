@@ -19,7 +19,7 @@ std::string KeyProvider::getDatabasePassword(const UpdateRegion& region) const
 
 int KeyProvider::getKeyStoreId() const
 {
-    return reaches(kApiKeyStore) ? mConfig.getKeyProvider().getKeyStoreId() : -1;
+    return reaches(kApiKeyStore) ? mConfig.getKeyProvider().getKeyStoreId() : kNoKeyStore;
 }
 
 std::string KeyProvider::getKeyStorePath() const

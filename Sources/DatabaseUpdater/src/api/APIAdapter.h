@@ -12,6 +12,9 @@
 // than the configuration's client API version.
 namespace Veltor::Nds::Update::APIAdapter {
 
+// The key store id answered for callers whose API version knows no key store.
+constexpr int kNoKeyStore = -1;
+
 // First API versions that know an operation.
 constexpr int kApiRegionPassword = 20140730;
 constexpr int kApiRegionFinishedWithVersions = 20141031;

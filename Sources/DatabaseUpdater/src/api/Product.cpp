@@ -4,8 +4,15 @@
 
 namespace Veltor::Nds::Update {
 
+namespace {
+
+// The type mask and group id of a product known by its ids only.
+constexpr int kUnknown = -1;
+
+} // namespace
+
 Product::Product(int supplierId, int baselineMapId, int productId)
-    : Product(supplierId, baselineMapId, productId, std::string(), -1, -1)
+    : Product(supplierId, baselineMapId, productId, std::string(), kUnknown, kUnknown)
 {}
 
 Product::Product(int supplierId, int baselineMapId, int productId, std::string internalName, int typeMask,

@@ -3,6 +3,7 @@
 #include "databases/CatalogDatabase.h"
 #include "databases/ProductDatabase.h"
 #include "databases/RootDatabase.h"
+#include "databases/UpdateStep.h"
 #include "fetch/CatalogTrimmer.h"
 #include "fetch/UpdateDeleter.h"
 #include "fetch/UpdateRetriever.h"
@@ -35,7 +36,7 @@ template <typename Operation> void guarded(Operation operation)
 
 void requireRegion(const UpdateRegion& region)
 {
-    if (region.getId() == UpdateRegion::NoRegion)
+    if (region.getId() == kProductLevel)
         throw Exception::UpdateRegionNotFoundError(region);
 }
 

@@ -26,6 +26,9 @@ std::string number(int value)
     return std::to_string(value);
 }
 
+// The block id of region metadata in the statistics.
+const std::string kMetadata = number(kMetadataBlock);
+
 } // namespace
 
 CatalogDatabase::CatalogDatabase(const Product& product, const std::string& path) : mDatabase(path, true)
@@ -94,14 +97,15 @@ void CatalogDatabase::getAvailableVersions(std::list<VersionInfo>& versions, boo
         return;
     }
     // Data blocks and metadata are judged separately; a version needs both.
-    readVersions(
-        kVersionsJoin + "  SELECT fromVersionId, toVersionId, min(isAvailable) isAvailable FROM statistics" +
-            "   WHERE buildingBlockId != -1 GROUP BY fromVersionId, toVersionId) ON versionId = toVersionId "
-            "WHERE isAvailable = 1 GROUP BY versionId INTERSECT " +
-            kVersionsJoin +
-            "   SELECT fromVersionId, toVersionId, min(isAvailable) isAvailable FROM statistics" +
-            "   WHERE buildingBlockId = -1" + kVersionsEnd,
-        versions);
+    readVersions(kVersionsJoin +
+                     "  SELECT fromVersionId, toVersionId, min(isAvailable) isAvailable FROM statistics" +
+                     "   WHERE buildingBlockId != " + kMetadata +
+                     " GROUP BY fromVersionId, toVersionId) ON versionId = toVersionId "
+                     "WHERE isAvailable = 1 GROUP BY versionId INTERSECT " +
+                     kVersionsJoin +
+                     "   SELECT fromVersionId, toVersionId, min(isAvailable) isAvailable FROM statistics" +
+                     "   WHERE buildingBlockId = " + kMetadata + kVersionsEnd,
+                 versions);
     if (!versions.empty())
         return;
     // Second reading: one available step per region suffices.
@@ -112,8 +116,8 @@ void CatalogDatabase::getAvailableVersions(std::list<VersionInfo>& versions, boo
                " GROUP BY fromVersionId, toVersionId, updateRegionId)" +
                "   GROUP BY fromVersionId, toVersionId) ON versionId = toVersionId WHERE isAvailable = 1";
     };
-    readVersions(perRegion("!= -1") + " GROUP BY versionId INTERSECT " + perRegion("= -1") +
-                     " GROUP BY toVersionId",
+    readVersions(perRegion("!= " + kMetadata) + " GROUP BY versionId INTERSECT " +
+                     perRegion("= " + kMetadata) + " GROUP BY toVersionId",
                  versions);
 }
 
@@ -131,8 +135,8 @@ void CatalogDatabase::getRegionAvailableVersions(int regionId, std::list<Version
         return;
     }
     const auto dataAndMetadata = [&pairs](const std::string& aggregate) {
-        return pairs(aggregate) + " AND buildingBlockId != -1" + kVersionsEnd + " INTERSECT " +
-               pairs(aggregate) + " AND buildingBlockId = -1" + kVersionsEnd;
+        return pairs(aggregate) + " AND buildingBlockId != " + kMetadata + kVersionsEnd + " INTERSECT " +
+               pairs(aggregate) + " AND buildingBlockId = " + kMetadata + kVersionsEnd;
     };
     readVersions(dataAndMetadata("min"), versions);
     if (versions.empty())

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <Veltor/Nds/Update/BuildingBlock.h>
+#include <Veltor/Nds/Update/UpdateRegion.h>
+
 #include <cstdint>
 #include <vector>
 
 namespace Veltor::Nds::Update {
+
+// The region id of product-level data and the block id of a region's metadata, as catalogs and
+// summaries write them.
+constexpr int kProductLevel = UpdateRegion::NoRegion;
+constexpr int kMetadataBlock = BuildingBlock::Metadata;
 
 // One update step of one building block of one region, as the catalog's statistics list it.
 // Region -1 is product-level data, block -1 a region's metadata; from 0 is a full installation,
@@ -21,6 +29,8 @@ struct UpdateStep
 
     // A step to a higher version; steps back, removals and steps of zero length are not.
     bool isForward() const { return fromVersion < toVersion; }
+    bool isProductLevel() const { return updateRegionId == kProductLevel; }
+    bool isMetadata() const { return buildingBlockId == kMetadataBlock; }
 
     bool operator==(const UpdateStep& other) const
     {

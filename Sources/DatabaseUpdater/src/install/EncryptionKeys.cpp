@@ -5,7 +5,7 @@ namespace Veltor::Nds::Update {
 int EncryptionKeys::keyIdOf(const std::string& databasePath) const
 {
     const auto found = mKeyIds.find(databasePath);
-    return found == mKeyIds.end() ? -1 : found->second;
+    return found == mKeyIds.end() ? kNoKey : found->second;
 }
 
 } // namespace Veltor::Nds::Update

@@ -17,7 +17,10 @@ public:
     {}
 
     const APIAdapter::KeyProvider& getKeyProvider() const { return mKeyProvider; }
-    // -1 for a database that is not encrypted.
+    // The key id of a database that is not encrypted.
+    static constexpr int kNoKey = -1;
+
+    // kNoKey for a database that is not encrypted.
     int keyIdOf(const std::string& databasePath) const;
 
 private:

@@ -22,8 +22,6 @@ namespace Veltor::Nds::Update {
 
 namespace {
 
-constexpr int kProductLevel = UpdateRegion::NoRegion;
-constexpr int kMetadataBlock = BuildingBlock::Metadata;
 constexpr int64_t kMiB = 1048576;
 
 // Counts and sizes from the catalog; negative ones weigh nothing, as everywhere else.
@@ -175,7 +173,7 @@ void Installer::Installation::checkPlan(const UpdatePlan& sortedPlan)
         const std::size_t end = InstallOrder::runEnd(sortedPlan, begin);
         const UpdatePlan run(sortedPlan.begin() + static_cast<long>(begin),
                              sortedPlan.begin() + static_cast<long>(end));
-        if (run.back().buildingBlockId != kMetadataBlock)
+        if (!run.back().isMetadata())
             throw Exception::SanityError("Update block does not end with metadata update");
         uint64_t weight = 0;
         for (const RunTransaction& transaction : transactionsOf(run, weight)) {

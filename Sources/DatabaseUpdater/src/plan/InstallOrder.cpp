@@ -1,15 +1,10 @@
 #include "plan/InstallOrder.h"
 
-#include <Veltor/Nds/Update/BuildingBlock.h>
-
 #include <algorithm>
 
 namespace Veltor::Nds::Update::InstallOrder {
 
 namespace {
-
-constexpr int kProductLevel = UpdateRegion::NoRegion;
-constexpr int kMetadataBlock = BuildingBlock::Metadata;
 
 // 1: a goes first, -1: b goes first, 0: undecided (the block ids decide).
 int compareForward(const UpdateStep& a, const UpdateStep& b)
@@ -50,9 +45,9 @@ bool sameVersionStep(const UpdateStep& reference, const UpdateStep& next)
 bool goesBefore(const UpdateStep& a, const UpdateStep& b)
 {
     if (a.updateRegionId != b.updateRegionId) {
-        if (a.updateRegionId == kProductLevel)
+        if (a.isProductLevel())
             return a.isForward();
-        if (b.updateRegionId == kProductLevel)
+        if (b.isProductLevel())
             return !b.isForward();
         return a.updateRegionId < b.updateRegionId;
     }
@@ -75,9 +70,9 @@ std::size_t runEnd(const UpdatePlan& plan, std::size_t begin)
         const UpdateStep& next = plan[end];
         if (next.updateRegionId != plan[reference].updateRegionId)
             break;
-        if (plan[reference].buildingBlockId == kMetadataBlock)
+        if (plan[reference].isMetadata())
             reference = end;
-        else if (next.buildingBlockId != kMetadataBlock && !sameVersionStep(plan[reference], next))
+        else if (!next.isMetadata() && !sameVersionStep(plan[reference], next))
             break;
     }
     return end;

@@ -86,7 +86,7 @@ void UpdatePlanWalker::walkStep(const Product& product, SummaryDatabase& summary
             continue;
         }
         // Product-level files stay out of a region's walk; other regions may still need them.
-        if (skipProductLevel && step.updateRegionId == -1)
+        if (skipProductLevel && step.isProductLevel())
             continue;
         const SummaryRequest summaryRequest(product, step.fromVersion, step.toVersion);
         const ResourceRequest request(product, step.fromVersion, step.toVersion, transaction.sourceUri);

@@ -99,9 +99,9 @@ bool coveredBy(const UpdateStep& q, const UpdateStep& s)
 void removeUnwanted(std::vector<UpdateStep>& steps, int currentVersion, bool forcePartial)
 {
     const auto unwanted = [&](const UpdateStep& step) {
-        if (step.updateRegionId == -1 && std::abs(lengthOf(step)) > 1)
+        if (step.isProductLevel() && std::abs(lengthOf(step)) > 1)
             return true;
-        const bool keepFullInstallation = forcePartial && step.buildingBlockId != -1;
+        const bool keepFullInstallation = forcePartial && !step.isMetadata();
         return currentVersion > 0 && step.fromVersion == 0 && !keepFullInstallation;
     };
     steps.erase(std::remove_if(steps.begin(), steps.end(), unwanted), steps.end());
@@ -143,7 +143,8 @@ void UpdatePlanner::planProduct(const Product& product, int toVersion, UpdatePla
         const int fromVersion = resolveCurrentVersion(context, regionId, toVersion);
         addRegionSteps(context, regionId, fromVersion, toVersion, mForcePartial, plan);
     }
-    addRegionSteps(context, -1, context.productDatabase().getMaxBlockVersion(), toVersion, false, plan);
+    addRegionSteps(context, kProductLevel, context.productDatabase().getMaxBlockVersion(), toVersion, false,
+                   plan);
 }
 
 void UpdatePlanner::planProduct(const Product& product, int fromVersion, int toVersion, UpdatePlan& plan)
@@ -158,7 +159,7 @@ void UpdatePlanner::planProduct(const Product& product, int fromVersion, int toV
 
 void UpdatePlanner::planRegion(const UpdateRegion& region, int toVersion, UpdatePlan& plan)
 {
-    if (region.getId() == -1)
+    if (region.getId() == kProductLevel)
         throw Exception::UpdateRegionNotFoundError(region);
     Context context(mLayout, region.getProduct());
     const int fromVersion = resolveCurrentVersion(context, region.getId(), toVersion);
@@ -171,16 +172,16 @@ void UpdatePlanner::planRegion(const UpdateRegion& region, int toVersion, Update
     for (const UpdateStep& step : plan)
         endVersion = std::max(endVersion, step.toVersion);
     if (productVersion < endVersion)
-        addRegionSteps(context, -1, productVersion, endVersion, false, plan);
+        addRegionSteps(context, kProductLevel, productVersion, endVersion, false, plan);
 }
 
 void UpdatePlanner::planRegion(const UpdateRegion& region, int fromVersion, int toVersion, UpdatePlan& plan)
 {
-    if (region.getId() == -1)
+    if (region.getId() == kProductLevel)
         throw Exception::UpdateRegionNotFoundError(region);
     Context context(mLayout, region.getProduct());
     addRegionSteps(context, region.getId(), fromVersion, toVersion, mForcePartial, plan);
-    addRegionSteps(context, -1, fromVersion, toVersion, false, plan);
+    addRegionSteps(context, kProductLevel, fromVersion, toVersion, false, plan);
 }
 
 std::optional<int> UpdatePlanner::currentVersion(const VersionState& claimed, int maxBlockVersion,
