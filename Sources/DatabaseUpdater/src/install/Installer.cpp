@@ -53,18 +53,14 @@ struct RunBlock
     int toVersion;
 };
 
-void logPlan(const UpdatePlan& plan)
+void logPlan(const std::vector<UpdatePlan>& runs)
 {
     Log::debug() << "Update plan:";
-    for (std::size_t begin = 0; begin < plan.size();) {
-        const std::size_t end = InstallOrder::runEnd(plan, begin);
-        for (std::size_t i = begin; i < end; ++i) {
-            const UpdateStep& s = plan[i];
+    for (const UpdatePlan& run : runs) {
+        for (const UpdateStep& s : run)
             Log::debug() << "  UR:" << s.updateRegionId << ", BB:" << s.buildingBlockId << ", "
                          << s.fromVersion << " -> " << s.toVersion;
-        }
         Log::debug() << "  --------------";
-        begin = end;
     }
 }
 
@@ -88,20 +84,16 @@ public:
           mProgress(mProgressAdapter, planWeight(plan))
     {}
 
-    void run(const UpdatePlan& sortedPlan)
+    void run(const std::vector<UpdatePlan>& runs)
     {
-        checkPlan(sortedPlan);
-        for (std::size_t begin = 0; begin < sortedPlan.size();) {
-            const std::size_t end = InstallOrder::runEnd(sortedPlan, begin);
-            installRun(UpdatePlan(sortedPlan.begin() + static_cast<long>(begin),
-                                  sortedPlan.begin() + static_cast<long>(end)));
-            begin = end;
-        }
+        checkPlan(runs);
+        for (const UpdatePlan& run : runs)
+            installRun(run);
         mObserver.onUpdateProgress(100);
     }
 
 private:
-    void checkPlan(const UpdatePlan& sortedPlan);
+    void checkPlan(const std::vector<UpdatePlan>& runs);
     void installRun(const UpdatePlan& run);
     std::vector<RunTransaction> transactionsOf(const UpdatePlan& run, uint64_t& weight);
     SummaryDatabase& summary(const SummaryRequest& request);
@@ -166,13 +158,10 @@ void Installer::Installation::verifyRegion(const UpdateRegion& region, int targe
 
 // Everything that can be known to fail before a run changes anything: a broken run, a name that
 // leaves its folder, a link on the way to a file.
-void Installer::Installation::checkPlan(const UpdatePlan& sortedPlan)
+void Installer::Installation::checkPlan(const std::vector<UpdatePlan>& runs)
 {
     const FileLayout& layout = mInstaller.mLayout;
-    for (std::size_t begin = 0; begin < sortedPlan.size();) {
-        const std::size_t end = InstallOrder::runEnd(sortedPlan, begin);
-        const UpdatePlan run(sortedPlan.begin() + static_cast<long>(begin),
-                             sortedPlan.begin() + static_cast<long>(end));
+    for (const UpdatePlan& run : runs) {
         if (!run.back().isMetadata())
             throw Exception::SanityError("Update block does not end with metadata update");
         uint64_t weight = 0;
@@ -182,7 +171,6 @@ void Installer::Installation::checkPlan(const UpdatePlan& sortedPlan)
                 layout.refuseLinks(
                     layout.updateFilePath(transaction.summary, transaction.definition.sourceUri));
         }
-        begin = end;
     }
 }
 
@@ -262,9 +250,10 @@ void Installer::install(const UpdatePlan& plan, bool wholeProduct)
     if (!plan.empty()) {
         UpdatePlan sorted = plan;
         InstallOrder::sort(sorted);
+        const std::vector<UpdatePlan> runs = InstallOrder::runs(sorted);
         if (Log::getLevel() == Log::LevelDebug)
-            logPlan(sorted);
-        Installation(*this, sorted).run(sorted);
+            logPlan(runs);
+        Installation(*this, sorted).run(runs);
     }
     if (wholeProduct)
         mRoot.setProductVersion(mProduct, mProductDatabase.getMaxBlockVersion(), false);

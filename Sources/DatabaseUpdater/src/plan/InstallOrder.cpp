@@ -62,6 +62,9 @@ void sort(UpdatePlan& plan)
     std::stable_sort(plan.begin(), plan.end(), goesBefore);
 }
 
+namespace {
+
+// The end (one past the last step) of the run that starts at plan[begin].
 std::size_t runEnd(const UpdatePlan& plan, std::size_t begin)
 {
     std::size_t reference = begin;
@@ -76,6 +79,20 @@ std::size_t runEnd(const UpdatePlan& plan, std::size_t begin)
             break;
     }
     return end;
+}
+
+} // namespace
+
+std::vector<UpdatePlan> runs(const UpdatePlan& sortedPlan)
+{
+    std::vector<UpdatePlan> cut;
+    for (std::size_t begin = 0; begin < sortedPlan.size();) {
+        const std::size_t end = runEnd(sortedPlan, begin);
+        cut.emplace_back(sortedPlan.begin() + static_cast<std::ptrdiff_t>(begin),
+                         sortedPlan.begin() + static_cast<std::ptrdiff_t>(end));
+        begin = end;
+    }
+    return cut;
 }
 
 } // namespace Veltor::Nds::Update::InstallOrder

@@ -16,7 +16,8 @@ bool goesBefore(const UpdateStep& a, const UpdateStep& b);
 // A stable sort of the plan with goesBefore.
 void sort(UpdatePlan& plan);
 
-// The end (one past the last step) of the run that starts at plan[begin].
-std::size_t runEnd(const UpdatePlan& plan, std::size_t begin);
+// The sorted plan cut into runs: a run starts at a step and goes on over the next steps of its
+// region while they belong to its version step or close it with the metadata block.
+std::vector<UpdatePlan> runs(const UpdatePlan& sortedPlan);
 
 } // namespace Veltor::Nds::Update::InstallOrder
