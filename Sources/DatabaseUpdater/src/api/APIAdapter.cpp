@@ -68,16 +68,6 @@ void UpdateObserver::onBuildingBlockFinished(const BuildingBlock& block, int fro
         mConfig.getUpdateObserver().onBuildingBlockFinished(block, fromVersion, toVersion);
 }
 
-void ValidationObserver::onValidationProgress(int percent)
-{
-    mConfig.getValidationObserver().onValidationProgress(percent);
-}
-
-void FetchObserver::onFetchProgress(int percent)
-{
-    mConfig.getFetchObserver().onFetchProgress(percent);
-}
-
 void UpdateSource::fetch(const ResourceRequest& request, std::ostream& out, IFetchObserver& observer) const
 {
     mConfig.getUpdateSource().fetch(request, out, observer);

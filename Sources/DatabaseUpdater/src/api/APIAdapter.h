@@ -1,15 +1,14 @@
 #pragma once
 
 #include <Veltor/Nds/Update/ClientConfig.h>
-#include <Veltor/Nds/Update/IFetchObserver.h>
 #include <Veltor/Nds/Update/IKeyProvider.h>
 #include <Veltor/Nds/Update/IUpdateObserver.h>
 #include <Veltor/Nds/Update/IUpdateSource.h>
-#include <Veltor/Nds/Update/IValidationObserver.h>
 
-// Every call from the library into a caller interface goes through these wrappers. Each reads the
-// interface from the configuration at the moment of the call and skips operations that are newer
-// than the configuration's client API version.
+// Every call from the library into a caller interface goes through these wrappers, or, for a
+// progress percentage, through ProgressObserverAdapter. Each reads the interface from the
+// configuration at the moment of the call and skips operations that are newer than the
+// configuration's client API version.
 namespace Veltor::Nds::Update::APIAdapter {
 
 // The key store id answered for callers whose API version knows no key store.
@@ -51,26 +50,6 @@ public:
 
 private:
     bool reaches(int apiVersion) const { return mConfig.getApiVersion() >= apiVersion; }
-    const ClientConfig& mConfig;
-};
-
-class ValidationObserver : public IValidationObserver
-{
-public:
-    explicit ValidationObserver(const ClientConfig& config) : mConfig(config) {}
-    void onValidationProgress(int percent) override;
-
-private:
-    const ClientConfig& mConfig;
-};
-
-class FetchObserver : public IFetchObserver
-{
-public:
-    explicit FetchObserver(const ClientConfig& config) : mConfig(config) {}
-    void onFetchProgress(int percent) override;
-
-private:
     const ClientConfig& mConfig;
 };
 

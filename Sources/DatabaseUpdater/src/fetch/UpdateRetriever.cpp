@@ -1,6 +1,5 @@
 #include "fetch/UpdateRetriever.h"
 
-#include "api/APIAdapter.h"
 #include "fetch/UpdateRetrieverImpl.h"
 #include "progress/ProgressObserverAdapter.h"
 
@@ -9,16 +8,14 @@ namespace Veltor::Nds::Update {
 void UpdateRetriever::fetchCatalog(const Product& product) const
 {
     const UpdateRetrieverImpl retriever(mConfig);
-    APIAdapter::FetchObserver observer(mConfig);
-    ProgressObserverAdapter progress(observer);
+    ProgressObserverAdapter progress = ProgressObserverAdapter::toFetchObserver(mConfig);
     retriever.fetchCatalog(product, progress);
 }
 
 void UpdateRetriever::fetchUpdate(const Product& product, const UpdatePlan& plan) const
 {
     const UpdateRetrieverImpl retriever(mConfig);
-    APIAdapter::FetchObserver observer(mConfig);
-    ProgressObserverAdapter progress(observer);
+    ProgressObserverAdapter progress = ProgressObserverAdapter::toFetchObserver(mConfig);
     retriever.walk(product, plan, progress, false);
 }
 

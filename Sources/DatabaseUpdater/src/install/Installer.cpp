@@ -80,7 +80,8 @@ class Installer::Installation
 public:
     Installation(Installer& installer, const UpdatePlan& plan)
         : mInstaller(installer), mObserver(installer.mConfig), mKeyProvider(installer.mConfig),
-          mProgressAdapter(mObserver), mKeys(mKeyProvider, installer.mProductDatabase.getEncryptionKeyIds()),
+          mProgressAdapter(ProgressObserverAdapter::toUpdateObserver(installer.mConfig)),
+          mKeys(mKeyProvider, installer.mProductDatabase.getEncryptionKeyIds()),
           mProgress(mProgressAdapter, planWeight(plan))
     {}
 

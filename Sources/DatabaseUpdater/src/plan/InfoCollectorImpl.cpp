@@ -67,8 +67,7 @@ void InfoCollectorImpl::getInfo(const Product& product, const UpdatePlan& plan, 
 
 void InfoCollectorImpl::getInfo(const Product& product, const UpdatePlan& plan, UpdateInfo& info) const
 {
-    APIAdapter::ValidationObserver observer(mConfig);
-    ProgressObserverAdapter progress(observer);
+    ProgressObserverAdapter progress = ProgressObserverAdapter::toValidationObserver(mConfig);
     getInfo(product, plan, info, progress);
 }
 

@@ -2,6 +2,10 @@
 #include "progress/ProgressObserverAdapter.h"
 #include "progress/ProgressTracker.h"
 
+#include <Veltor/Nds/Update/IFetchObserver.h>
+#include <Veltor/Nds/Update/IUpdateObserver.h>
+#include <Veltor/Nds/Update/IValidationObserver.h>
+
 #include <algorithm>
 
 namespace Veltor::Nds::Update {
@@ -18,21 +22,23 @@ void ProgressTracker::update(uint64_t value)
     mObserver.onProgress(mTotal == 0 ? 0 : mDone * 100 / mTotal);
 }
 
-ProgressObserverAdapter::ProgressObserverAdapter(APIAdapter::UpdateObserver& observer) : mUpdate(&observer) {}
-ProgressObserverAdapter::ProgressObserverAdapter(APIAdapter::ValidationObserver& observer)
-    : mValidation(&observer)
-{}
-ProgressObserverAdapter::ProgressObserverAdapter(APIAdapter::FetchObserver& observer) : mFetch(&observer) {}
-
-void ProgressObserverAdapter::onProgress(uint64_t percent)
+ProgressObserverAdapter ProgressObserverAdapter::toFetchObserver(const ClientConfig& config)
 {
-    const int value = static_cast<int>(percent);
-    if (mUpdate)
-        mUpdate->onUpdateProgress(value);
-    else if (mValidation)
-        mValidation->onValidationProgress(value);
-    else
-        mFetch->onFetchProgress(value);
+    return ProgressObserverAdapter(
+        config, [](const ClientConfig& c, int percent) { c.getFetchObserver().onFetchProgress(percent); });
+}
+
+ProgressObserverAdapter ProgressObserverAdapter::toValidationObserver(const ClientConfig& config)
+{
+    return ProgressObserverAdapter(config, [](const ClientConfig& c, int percent) {
+        c.getValidationObserver().onValidationProgress(percent);
+    });
+}
+
+ProgressObserverAdapter ProgressObserverAdapter::toUpdateObserver(const ClientConfig& config)
+{
+    return ProgressObserverAdapter(
+        config, [](const ClientConfig& c, int percent) { c.getUpdateObserver().onUpdateProgress(percent); });
 }
 
 } // namespace Veltor::Nds::Update
