@@ -8,6 +8,8 @@
 #include "SqlFixture.h"
 #include "TempDir.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "(6,7,1,1,1,1,1,1), (6,7,1,2,1,1,1,0), (6,7,1,-1,1,1,0,1)", 1, true, "7"},
         VersionCase{"region, force partial: both data and metadata needed", "(6,7,1,1,1,1,1,1)", 1, true,
                     ""}),
-    [](const testing::TestParamInfo<VersionCase>& info) { return "Case" + std::to_string(info.index); });
+    TestSupport::CaseName());
 
 TEST_F(CatalogTest, VersionPairs)
 {

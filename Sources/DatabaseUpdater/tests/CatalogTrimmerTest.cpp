@@ -8,6 +8,8 @@
 #include "SqlFixture.h"
 #include "TestKeys.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -115,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                      TestSupport::writeFile(static_cast<TrimCases&>(t).fetched(0, "R2_BB1.NDS"), "x");
                  },
                  "0>3 R2B1 ", "I Setting UR:2 BB:1 updates from version 0 to 3 unavailable"}),
-    [](const testing::TestParamInfo<TrimCase>& info) { return "Case" + std::to_string(info.index); });
+    TestSupport::CaseName());
 
 TEST_F(TrimTest, FailureInTheMiddleLeavesTheCatalogAsItWas)
 {

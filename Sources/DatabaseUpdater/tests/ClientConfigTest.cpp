@@ -6,7 +6,9 @@
 #include "api/ClientConfigAccess.h"
 #include <Veltor/Nds/Update/UpdateSourceBase.h>
 
+#include "CaseName.h"
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -118,6 +120,7 @@ TEST(ClientConfig, UpdateSourceBaseMapsRequestsToRelativePaths)
 
 struct KeyGateCase
 {
+    const char* name;
     int apiVersion;
     bool keyId, region, keyStore;
 };
@@ -154,9 +157,13 @@ TEST_P(KeyProviderGates, OlderApiVersionsAreNotAsked)
 
 INSTANTIATE_TEST_SUITE_P(
     ApiVersions, KeyProviderGates,
-    ::testing::Values(KeyGateCase{20140729, false, false, false}, KeyGateCase{20140730, false, true, false},
-                      KeyGateCase{20150417, false, true, true}, KeyGateCase{20160224, false, true, true},
-                      KeyGateCase{20160225, true, true, true}, KeyGateCase{20161111, true, true, true}));
+    ::testing::Values(KeyGateCase{"20140729 public key only", 20140729, false, false, false},
+                      KeyGateCase{"20140730 region passwords", 20140730, false, true, false},
+                      KeyGateCase{"20150417 key store", 20150417, false, true, true},
+                      KeyGateCase{"20160224 no key id passwords yet", 20160224, false, true, true},
+                      KeyGateCase{"20160225 key id passwords", 20160225, true, true, true},
+                      KeyGateCase{"20161111 everything", 20161111, true, true, true}),
+    TestSupport::CaseName());
 
 TEST(UpdateObserverGates, RegionAndBlockEventsFollowTheApiVersion)
 {

@@ -9,6 +9,8 @@
 #include "SqlFixture.h"
 #include "TempDir.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -122,6 +124,7 @@ TEST(ProductDatabase, KeyIdsMatchTheInstallersDestinationPaths)
 
 struct TextCase
 {
+    const char* name;
     const char* country;
     const char* language;
     const char* expected; // "id:name@version" in ascending region id
@@ -166,17 +169,19 @@ TEST_P(RegionTexts, FallBackToTheDefaultLanguage)
 // Region 6 names a version that versionTable lacks: it never gets texts.
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegionTexts,
-    testing::Values(TextCase{"GBR", "eng", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
-                    // found: unnamed regions added, empty names completed from the default language
-                    TextCase{"DEU", "ger", "1:Eins@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
-                    // the country has no row, the language has: its code is used
-                    TextCase{"AUT", "ger", "1:Eins@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
-                    // the language has no row at all: the default language
-                    TextCase{"FRA", "fre", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
-                    // a language without any names takes the default language's texts
-                    TextCase{"ITA", "ita", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
-                    // configuration texts stay SQL text values
-                    TextCase{"DEU", "x' OR '1'='1", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"}));
+    testing::Values(
+        TextCase{"default language", "GBR", "eng", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
+        // found: unnamed regions added, empty names completed from the default language
+        TextCase{"found language completed", "DEU", "ger", "1:Eins@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
+        // the country has no row, the language has: its code is used
+        TextCase{"language of another country", "AUT", "ger", "1:Eins@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
+        // the language has no row at all: the default language
+        TextCase{"unknown language", "FRA", "fre", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
+        // a language without any names takes the default language's texts
+        TextCase{"language without names", "ITA", "ita", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
+        // configuration texts stay SQL text values
+        TextCase{"quote in the language", "DEU", "x' OR '1'='1", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"}),
+    TestSupport::CaseName());
 
 TEST(ProductDatabase, InstalledRegionsCarryTextsVersionsAndDirtyMarks)
 {

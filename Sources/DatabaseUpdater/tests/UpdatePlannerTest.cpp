@@ -6,6 +6,8 @@
 #include "RecordingPrinter.h"
 #include "SqlFixture.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -58,6 +60,7 @@ std::string describe(const std::vector<UpdateStep>& plan)
 
 struct CurrentVersionCase
 {
+    const char* name;
     int claimed;
     bool dirty;
     int maxBlock;
@@ -79,16 +82,22 @@ TEST_P(CurrentVersion, FollowsTheDirtyRegionRule)
 INSTANTIATE_TEST_SUITE_P(Cases, CurrentVersion,
                          testing::Values(
                              // clean: the claimed version, whatever the blocks say
-                             CurrentVersionCase{5, false, 9, 2, 5},
+                             CurrentVersionCase{"clean region", 5, false, 9, 2, 5},
                              // claimed 5, blocks reached 7: on from 5, back from 7, nothing between
-                             CurrentVersionCase{5, true, 7, 8, 5}, CurrentVersionCase{5, true, 7, 7, 5},
-                             CurrentVersionCase{5, true, 7, 5, 7}, CurrentVersionCase{5, true, 7, 4, 7},
-                             CurrentVersionCase{5, true, 7, 6, -1},
+                             CurrentVersionCase{"blocks ahead, on past them", 5, true, 7, 8, 5},
+                             CurrentVersionCase{"blocks ahead, on to them", 5, true, 7, 7, 5},
+                             CurrentVersionCase{"blocks ahead, back to the claim", 5, true, 7, 5, 7},
+                             CurrentVersionCase{"blocks ahead, back below the claim", 5, true, 7, 4, 7},
+                             CurrentVersionCase{"blocks ahead, between", 5, true, 7, 6, -1},
                              // claimed 7, blocks back at 5: only beyond the blocks
-                             CurrentVersionCase{7, true, 5, 8, 5}, CurrentVersionCase{7, true, 5, 6, 5},
-                             CurrentVersionCase{7, true, 5, 5, -1}, CurrentVersionCase{7, true, 5, 3, -1},
+                             CurrentVersionCase{"blocks behind, past the claim", 7, true, 5, 8, 5},
+                             CurrentVersionCase{"blocks behind, between", 7, true, 5, 6, 5},
+                             CurrentVersionCase{"blocks behind, to them", 7, true, 5, 5, -1},
+                             CurrentVersionCase{"blocks behind, below them", 7, true, 5, 3, -1},
                              // claimed and blocks agree, yet dirty: only onwards
-                             CurrentVersionCase{5, true, 5, 6, 5}, CurrentVersionCase{5, true, 5, 5, -1}));
+                             CurrentVersionCase{"dirty at one version, onwards", 5, true, 5, 6, 5},
+                             CurrentVersionCase{"dirty at one version, to it", 5, true, 5, 5, -1}),
+                         TestSupport::CaseName());
 
 // --- selection, pruning and chains ------------------------------------------------------------
 
@@ -165,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   1,
                                   false,
                                   "R1B1:1>2 R1B2:1>3"}),
-    [](const testing::TestParamInfo<SelectionCase>& info) { return "Case" + std::to_string(info.index); });
+    TestSupport::CaseName());
 
 TEST(ChainCheck, BrokenChainNamesTheGap)
 {
@@ -266,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "R1B-1:1>2 R1B-1:2>3 R1B1:1>2 R1B1:2>3 R-1B-1:2>3", false,
                  "UPDATE updateRegionTable SET isDirty = 1 WHERE updateRegionId = 1;"
                  "UPDATE bBlockCompVersionTable SET versionId = 2 WHERE updateRegionId = 1;"}),
-    [](const testing::TestParamInfo<FormCase>& info) { return "Case" + std::to_string(info.index); });
+    TestSupport::CaseName());
 
 // --- refusals ------------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include <Veltor/Nds/Update/Exception.h>
 
+#include "CaseName.h"
 #include "Files.h"
 #include "MirrorBuilder.h"
 #include "NdsDatabases.h"
@@ -155,7 +156,10 @@ TEST_P(WriteBuffer, AnySizeWritesTheSameFiles)
     EXPECT_FALSE(hasPartFile(mFixture.fetchDir()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WriteBuffer, testing::Values(0u, 7u, 4096u, 1048576u));
+INSTANTIATE_TEST_SUITE_P(Sizes, WriteBuffer, testing::Values(0u, 7u, 4096u, 1048576u),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                             return std::to_string(info.param);
+                         });
 
 TEST_F(RetrievalTest, SourceFailingHalfWayLeavesNothingBehind)
 {
@@ -305,7 +309,13 @@ TEST_F(RetrievalTest, CatalogMustOpenAsThisProductsCatalogBeforeItReplacesTheOne
 
 // --- hostile names from a signed summary ------------------------------------------------------
 
-class HostileSourceUri : public testing::TestWithParam<const char*>
+struct HostileName
+{
+    const char* name;
+    const char* sourceUri;
+};
+
+class HostileSourceUri : public testing::TestWithParam<HostileName>
 {};
 
 TEST_P(HostileSourceUri, IsRefusedBeforeAnythingIsFetched)
@@ -327,7 +337,7 @@ TEST_P(HostileSourceUri, IsRefusedBeforeAnythingIsFetched)
     // Sign a summary that names the hostile file, as a compromised service could.
     const std::string summary = folder.file("mirror/" + RelativePath::of(SummaryRequest(product, 1, 2)));
     TestSupport::makeDatabase(summary, "UPDATE transactionDefinition SET sourceUri = '" +
-                                           std::string(GetParam()) + "';");
+                                           std::string(GetParam().sourceUri) + "';");
     TestSupport::makeDatabase(folder.file("mirror/" + RelativePath::of(CatalogRequest(product))),
                               "UPDATE catalog SET checksum = '" +
                                   TestSupport::TestKeys::shared().sign(summary) + "';");
@@ -350,8 +360,13 @@ TEST_P(HostileSourceUri, IsRefusedBeforeAnythingIsFetched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileSourceUri,
-                         testing::Values("../../../../../escaped.SQL", "sub/../../x.SQL", "/tmp/absolute.SQL",
-                                         "C:escaped.SQL", "..\\escaped.SQL", ".."));
+                         testing::Values(HostileName{"parent folders", "../../../../../escaped.SQL"},
+                                         HostileName{"parent folders inside", "sub/../../x.SQL"},
+                                         HostileName{"absolute path", "/tmp/absolute.SQL"},
+                                         HostileName{"drive letter", "C:escaped.SQL"},
+                                         HostileName{"backslashes", "..\\escaped.SQL"},
+                                         HostileName{"parent folder alone", ".."}),
+                         TestSupport::CaseName());
 
 // --- a full disk ---------------------------------------------------------------------------------
 
