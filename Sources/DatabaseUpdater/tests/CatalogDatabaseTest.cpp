@@ -10,6 +10,8 @@
 
 #include "CaseName.h"
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,21 +78,17 @@ protected:
 TEST_F(CatalogTest, BelongsToItsProductAndLibraryVersion)
 {
     makeCatalog(mPath, catalogMetadataSql(1, 2, 4));
-    try {
-        CatalogDatabase catalog(kProduct, mPath);
-        FAIL() << "no exception";
-    } catch (const Exception::CatalogNotFoundError& error) {
-        EXPECT_EQ(error.getProduct(), kProduct);
-    }
+    TestSupport::expectThrow<Exception::CatalogNotFoundError>(
+        [&] { CatalogDatabase catalog(kProduct, mPath); },
+        [&](const Exception::CatalogNotFoundError& error) { EXPECT_EQ(error.getProduct(), kProduct); });
 
     const std::string newer = mFolder.file("newer.NUC");
     makeCatalog(newer, catalogMetadataSql(1, 2, 3, 20170124));
-    try {
-        CatalogDatabase catalog(kProduct, newer);
-        FAIL() << "no exception";
-    } catch (const Exception::UnsupportedUpdateError& error) {
-        EXPECT_EQ(error.getRequiredVersion(), 20170124);
-    }
+    TestSupport::expectThrow<Exception::UnsupportedUpdateError>(
+        [&] { CatalogDatabase catalog(kProduct, newer); },
+        [&](const Exception::UnsupportedUpdateError& error) {
+            EXPECT_EQ(error.getRequiredVersion(), 20170124);
+        });
 
     const std::string current = mFolder.file("current.NUC");
     makeCatalog(current, catalogMetadataSql(1, 2, 3, 20170123));

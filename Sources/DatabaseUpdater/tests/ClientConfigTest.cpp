@@ -9,6 +9,8 @@
 #include "CaseName.h"
 #include <gmock/gmock.h>
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -74,18 +76,10 @@ TEST(ClientConfig, FreshValues)
 TEST(ClientConfig, UnsetInterfaces)
 {
     const ClientConfig config = makeConfig();
-    try {
-        config.getKeyProvider();
-        FAIL();
-    } catch (const Exception::ConfigError& e) {
-        EXPECT_STREQ(e.what(), "Key provider not defined");
-    }
-    try {
-        config.getUpdateSource();
-        FAIL();
-    } catch (const Exception::ConfigError& e) {
-        EXPECT_STREQ(e.what(), "Update Source not defined");
-    }
+    TestSupport::expectThrow<Exception::ConfigError>([&] { config.getKeyProvider(); },
+                                                     "Key provider not defined");
+    TestSupport::expectThrow<Exception::ConfigError>([&] { config.getUpdateSource(); },
+                                                     "Update Source not defined");
     IUpdateObserver& observer = config.getUpdateObserver();
     EXPECT_EQ(&observer, &config.getUpdateObserver());
     const UpdateRegion region(Product(1, 2, 3), 4);

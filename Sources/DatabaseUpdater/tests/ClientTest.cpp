@@ -9,6 +9,8 @@
 #include "SqlFixture.h"
 #include <Veltor/Nds/Update/ClientConfig.h>
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,12 +33,8 @@ protected:
 
 template <typename Call> void expectRegionNotFound(Call call, const UpdateRegion& region)
 {
-    try {
-        call();
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception::UpdateRegionNotFoundError& e) {
-        EXPECT_EQ(e.getUpdateRegion(), region);
-    }
+    TestSupport::expectThrow<Exception::UpdateRegionNotFoundError>(
+        call, [&](const Exception::UpdateRegionNotFoundError& e) { EXPECT_EQ(e.getUpdateRegion(), region); });
 }
 
 } // namespace
@@ -46,12 +44,9 @@ TEST_F(ClientTest, RefusesNewerClientApiVersions)
     RecordingPrinter printer;
     ClientConfig config = mFixture.config();
     detail::overrideApiVersion(config, 20161112);
-    try {
-        Client client(config);
-        FAIL() << "accepted API version 20161112";
-    } catch (const Exception::ApiVersionError& e) {
-        EXPECT_EQ(e.getApiVersion(), 20161112);
-    }
+    TestSupport::expectThrow<Exception::ApiVersionError>(
+        [&] { Client client(config); },
+        [&](const Exception::ApiVersionError& e) { EXPECT_EQ(e.getApiVersion(), 20161112); });
     EXPECT_TRUE(printer.contains("E Required client API version not supported: 20161112"));
     EXPECT_NO_THROW(Client{mFixture.config()});
     EXPECT_TRUE(printer.contains("I Zelko initialized Ver: 20170123"));
@@ -63,12 +58,9 @@ TEST_F(ClientTest, VersionsNeedAFetchedCatalog)
 {
     const Client client(mFixture.config());
     std::list<VersionInfo> versions;
-    try {
-        client.getAvailableVersions(NdsFixture::product(), versions);
-        FAIL() << "no exception";
-    } catch (const Exception::CatalogNotFoundError& e) {
-        EXPECT_EQ(e.getProduct(), NdsFixture::product());
-    }
+    TestSupport::expectThrow<Exception::CatalogNotFoundError>(
+        [&] { client.getAvailableVersions(NdsFixture::product(), versions); },
+        [&](const Exception::CatalogNotFoundError& e) { EXPECT_EQ(e.getProduct(), NdsFixture::product()); });
 }
 
 TEST_F(ClientTest, RegionOperationsRefuseTheNoRegionId)
@@ -93,13 +85,12 @@ TEST_F(ClientTest, InstallingAnUnfetchedUpdateIsNotFound)
     ClientConfig config = mFixture.config();
     const Client client(config);
     client.fetchCatalog(NdsFixture::product());
-    try {
-        client.installUpdate(NdsFixture::product(), 3);
-        FAIL() << "installed without files";
-    } catch (const Exception::UpdateNotFoundError& e) {
-        EXPECT_EQ(e.getFromVersion(), 0);
-        EXPECT_EQ(e.getToVersion(), 3);
-    }
+    TestSupport::expectThrow<Exception::UpdateNotFoundError>(
+        [&] { client.installUpdate(NdsFixture::product(), 3); },
+        [&](const Exception::UpdateNotFoundError& e) {
+            EXPECT_EQ(e.getFromVersion(), 0);
+            EXPECT_EQ(e.getToVersion(), 3);
+        });
 }
 
 TEST_F(ClientTest, DeprecatedFetchIgnoresTheForceFlag)

@@ -12,6 +12,8 @@
 #include "SqlFixture.h"
 #include "TempDir.h"
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -118,12 +120,9 @@ TEST_F(DatabaseTest, MissingFileFailsInBothModesAndIsNeverCreated)
     TestSupport::RecordingPrinter printer;
     const std::string missing = mDir.file("absent.db");
     for (bool readOnly : {true, false}) {
-        try {
-            Database db(missing, readOnly);
-            FAIL() << "opened a missing file";
-        } catch (const Exception::DatabaseError::OpenDatabaseError& e) {
-            EXPECT_EQ(e.getPath(), missing);
-        }
+        TestSupport::expectThrow<Exception::DatabaseError::OpenDatabaseError>(
+            [&] { Database db(missing, readOnly); },
+            [&](const Exception::DatabaseError::OpenDatabaseError& e) { EXPECT_EQ(e.getPath(), missing); });
     }
     EXPECT_FALSE(TestSupport::exists(missing));
     EXPECT_TRUE(printer.contains("Failed to open database " + missing));
@@ -195,13 +194,12 @@ const char* minimalVersionText()
 TEST_F(DatabaseTest, SqliteVersionIsCheckedOnEveryOpen)
 {
     detail::setSqliteVersionForTesting(&oldVersionNumber, &oldVersionText);
-    try {
-        Database db(mPath, true);
-        ADD_FAILURE() << "old SQLite accepted";
-    } catch (const Exception::DatabaseError::SqliteVersionError& e) {
-        EXPECT_EQ(e.getCurrentVersion(), "3.8.10.2");
-        EXPECT_EQ(e.getMinimalVersion(), "3.8.11.1");
-    }
+    TestSupport::expectThrow<Exception::DatabaseError::SqliteVersionError>(
+        [&] { Database db(mPath, true); },
+        [&](const Exception::DatabaseError::SqliteVersionError& e) {
+            EXPECT_EQ(e.getCurrentVersion(), "3.8.10.2");
+            EXPECT_EQ(e.getMinimalVersion(), "3.8.11.1");
+        });
     detail::setSqliteVersionForTesting(&minimalVersionNumber, &minimalVersionText);
     EXPECT_NO_THROW(Database(mPath, true));
     detail::setSqliteVersionForTesting(nullptr, nullptr);

@@ -12,6 +12,8 @@
 #include "SqlFixture.h"
 #include "TempDir.h"
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,12 +138,8 @@ TEST_F(DatabaseUpdateTest, EncryptedDatabaseWithoutAnyPasswordIsAConfigurationEr
 {
     mKeys.keyStoreId = -1;
     DatabaseUpdate update = makeUpdate(7);
-    try {
-        update.execute(NullProgressObserver::instance());
-        FAIL() << "no exception";
-    } catch (const Exception::ConfigError& error) {
-        EXPECT_STREQ(error.what(), "Invalid Key Provider configuration");
-    }
+    TestSupport::expectThrow<Exception::ConfigError>(
+        [&] { update.execute(NullProgressObserver::instance()); }, "Invalid Key Provider configuration");
     // Nothing stays open: the next attempt starts again from the key provider.
     mKeys.regionPassword = kRegionPassword;
     update.execute(NullProgressObserver::instance());

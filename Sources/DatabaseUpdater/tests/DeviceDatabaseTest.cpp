@@ -11,6 +11,8 @@
 
 #include "CaseName.h"
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -51,12 +53,9 @@ TEST(RootDatabase, ProductListedTwiceIsNotFound)
                                   "INSERT INTO productDbTable VALUES (1, 2, 3, 'A', 1, 1, 4, 0, 'A/A.NDS');"
                                   "INSERT INTO productDbTable VALUES (1, 2, 3, 'B', 1, 1, 5, 0, 'B/B.NDS');");
     RootDatabase root(folder.file("ROOT.NDS"), true);
-    try {
-        root.getProductUri(kProduct);
-        FAIL() << "no exception";
-    } catch (const Exception::ProductNotFoundError& error) {
-        EXPECT_EQ(error.getProduct(), kProduct);
-    }
+    TestSupport::expectThrow<Exception::ProductNotFoundError>(
+        [&] { root.getProductUri(kProduct); },
+        [&](const Exception::ProductNotFoundError& error) { EXPECT_EQ(error.getProduct(), kProduct); });
     EXPECT_THROW(root.getProductVersion(kProduct), Exception::ProductNotFoundError);
 }
 
@@ -87,12 +86,11 @@ TEST(ProductDatabase, RegionVersionsAndBlockVersions)
         EXPECT_EQ(database.getMaxBlockVersion(1), 1);
         EXPECT_EQ(database.getMaxBlockVersion(2), 0);
         EXPECT_EQ(database.getMaxBlockVersion(), 4);
-        try {
-            database.getUpdateRegionVersion(7);
-            FAIL() << "no exception";
-        } catch (const Exception::UpdateRegionNotFoundError& error) {
-            EXPECT_EQ(error.getUpdateRegion(), NdsFixture::region(7));
-        }
+        TestSupport::expectThrow<Exception::UpdateRegionNotFoundError>(
+            [&] { database.getUpdateRegionVersion(7); },
+            [&](const Exception::UpdateRegionNotFoundError& error) {
+                EXPECT_EQ(error.getUpdateRegion(), NdsFixture::region(7));
+            });
         database.setUpdateRegionVersion(2, 3, true);
         const VersionState state = database.getUpdateRegionVersion(2);
         EXPECT_EQ(state.versionId, 3);

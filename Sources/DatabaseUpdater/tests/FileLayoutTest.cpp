@@ -7,8 +7,10 @@
 #include "Files.h"
 #include "TempDir.h"
 
+#include "ExpectThrow.h"
 #include <climits>
 #include <filesystem>
+
 #include <gtest/gtest.h>
 
 using namespace Veltor::Nds::Update;
@@ -116,12 +118,11 @@ TEST(FileSystem, FilesDeleteMoveAndSizes)
     EXPECT_FALSE(FileSystem::fileExists(b));
     EXPECT_FALSE(FileSystem::fileExists(dir.path())); // a folder is not a file
     EXPECT_EQ(FileSystem::fileSize(dir.path()), 0u);
-    try {
-        FileSystem::moveFile(a, b);
-        FAIL() << "moved a missing file";
-    } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("failed to move file '" + a + "': ", 0), 0u) << e.what();
-    }
+    TestSupport::expectThrow<Exception>(
+        [&] { FileSystem::moveFile(a, b); },
+        [&](const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("failed to move file '" + a + "': ", 0), 0u) << e.what();
+        });
 }
 
 TEST(FileSystem, RefuseLinksBelowTheBaseOnly)

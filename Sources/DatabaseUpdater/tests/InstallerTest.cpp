@@ -11,7 +11,9 @@
 #include "SqlFixture.h"
 #include <Veltor/Nds/Update/ClientConfig.h>
 
+#include "ExpectThrow.h"
 #include <algorithm>
+
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -163,12 +165,9 @@ TEST_F(InstallerTest, RunWithoutTransactionsChangesNothing)
 
 TEST_F(InstallerTest, RunMustEndWithMetadata)
 {
-    try {
-        install({step(1, 1, 1, 2, 2)}, false);
-        FAIL() << "installed a run without its metadata block";
-    } catch (const Exception::SanityError& e) {
-        EXPECT_STREQ(e.what(), "Sanity check failed: Update block does not end with metadata update");
-    }
+    TestSupport::expectThrow<Exception::SanityError>(
+        [&] { install({step(1, 1, 1, 2, 2)}, false); },
+        "Sanity check failed: Update block does not end with metadata update");
 }
 
 TEST_F(InstallerTest, WholeProductOfAnEmptyPlanRecordsTheBlockVersion)

@@ -2,6 +2,8 @@
 
 #include <Veltor/Nds/Update/Exception.h>
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -47,10 +49,6 @@ TEST(LineReader, SplitsLikeGetline)
 TEST(LineReader, RefusesALineOverTheLimitByNumber)
 {
     EXPECT_EQ(linesOf("12345\n1234", 5), (std::vector<std::string>{"12345", "1234"}));
-    try {
-        linesOf("ok\n123456\n", 5);
-        ADD_FAILURE() << "read an overlong line";
-    } catch (const Exception::SanityError& error) {
-        EXPECT_STREQ(error.what(), "Sanity check failed: Line 2 of text is longer than 5 bytes");
-    }
+    TestSupport::expectThrow<Exception::SanityError>(
+        [&] { linesOf("ok\n123456\n", 5); }, "Sanity check failed: Line 2 of text is longer than 5 bytes");
 }

@@ -6,6 +6,8 @@
 #include "Files.h"
 #include "TempDir.h"
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,13 +54,12 @@ TEST(TemporaryFile, NeverWritesThroughALink)
     writeFile(dir.file("elsewhere"), "keep me");
     std::filesystem::create_symlink(dir.file("elsewhere"), path + ".part");
     TemporaryFile file(path);
-    try {
-        file.create();
-        ADD_FAILURE() << "wrote through a link";
-    } catch (const Exception& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Failed to create file: " + path + ".part: ", 0), 0u)
-            << error.what();
-    }
+    TestSupport::expectThrow<Exception>(
+        [&] { file.create(); },
+        [&](const Exception& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("Failed to create file: " + path + ".part: ", 0), 0u)
+                << error.what();
+        });
     EXPECT_EQ(readFile(dir.file("elsewhere")), "keep me");
 }
 

@@ -8,6 +8,8 @@
 
 #include "CaseName.h"
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -180,13 +182,10 @@ TEST(ChainCheck, BrokenChainNamesTheGap)
 {
     RecordingPrinter log;
     std::vector<UpdateStep> steps = stepsOf({{6, 7, 1, 1}, {3, 5, 1, 1}});
-    try {
-        UpdatePlanner::checkChain(steps, NdsFixture::product());
-        FAIL() << "no exception";
-    } catch (const Exception::SanityError& error) {
-        EXPECT_STREQ(error.what(), "Sanity check failed: Broken update chain, UR:1, BB: 1, toVersion(5) != "
-                                   "fromVersion(6)");
-    }
+    TestSupport::expectThrow<Exception::SanityError>(
+        [&] { UpdatePlanner::checkChain(steps, NdsFixture::product()); },
+        "Sanity check failed: Broken update chain, UR:1, BB: 1, toVersion(5) != "
+        "fromVersion(6)");
     EXPECT_TRUE(log.contains("E Broken update chain, UR:1, BB: 1, toVersion(5) != fromVersion(6)"));
     EXPECT_TRUE(log.contains("E UR: 1 BB: 1 3 to 5"));
     EXPECT_TRUE(log.contains("E UR: 1 BB: 1 6 to 7"));
@@ -196,14 +195,13 @@ TEST(ChainCheck, UnavailableStepIsRefused)
 {
     RecordingPrinter log;
     std::vector<UpdateStep> steps = stepsOf({{3, 4, 2, 5}, {4, 5, 2, 5, 0}});
-    try {
-        UpdatePlanner::checkChain(steps, NdsFixture::product());
-        FAIL() << "no exception";
-    } catch (const Exception::UpdateNotAvailableError& error) {
-        EXPECT_EQ(error.getBuildingBlock(), BuildingBlock(NdsFixture::region(2), 5));
-        EXPECT_EQ(error.getFromVersion(), 4);
-        EXPECT_EQ(error.getToVersion(), 5);
-    }
+    TestSupport::expectThrow<Exception::UpdateNotAvailableError>(
+        [&] { UpdatePlanner::checkChain(steps, NdsFixture::product()); },
+        [&](const Exception::UpdateNotAvailableError& error) {
+            EXPECT_EQ(error.getBuildingBlock(), BuildingBlock(NdsFixture::region(2), 5));
+            EXPECT_EQ(error.getFromVersion(), 4);
+            EXPECT_EQ(error.getToVersion(), 5);
+        });
     EXPECT_TRUE(log.contains("E Update not available UR:2, BB: 5 from version 4 to 5"));
 }
 
@@ -289,12 +287,11 @@ TEST(PlanningErrors, RegionMinusOneIsRefusedFirst)
     for (const auto& call :
          std::vector<PlanCall>{[&](UpdatePlanner&p, UpdatePlan&out) { p.planRegion(none, 3, out); },
                                [&](UpdatePlanner&p, UpdatePlan&out) { p.planRegion(none, 1, 3, out); }}) {
-        try {
-            call(planner, plan);
-            FAIL() << "no exception";
-        } catch (const Exception::UpdateRegionNotFoundError& error) {
-            EXPECT_EQ(error.getUpdateRegion(), none);
-        }
+        TestSupport::expectThrow<Exception::UpdateRegionNotFoundError>(
+            [&] { call(planner, plan); },
+            [&](const Exception::UpdateRegionNotFoundError& error) {
+                EXPECT_EQ(error.getUpdateRegion(), none);
+            });
     }
 }
 
@@ -307,13 +304,12 @@ TEST(PlanningErrors, MissingCatalogUnknownVersionsProductsAndRegions)
     EXPECT_THROW(planner.planProduct(kProduct, 1, 3, plan), Exception::CatalogNotFoundError);
 
     fixture.prefetch();
-    try {
-        planner.planProduct(kProduct, 4, plan);
-        FAIL() << "no exception";
-    } catch (const Exception::UpdateNotFoundError& error) {
-        EXPECT_EQ(error.getFromVersion(), 1);
-        EXPECT_EQ(error.getToVersion(), 4);
-    }
+    TestSupport::expectThrow<Exception::UpdateNotFoundError>(
+        [&] { planner.planProduct(kProduct, 4, plan); },
+        [&](const Exception::UpdateNotFoundError& error) {
+            EXPECT_EQ(error.getFromVersion(), 1);
+            EXPECT_EQ(error.getToVersion(), 4);
+        });
     EXPECT_THROW(planner.planProduct(Product(1, 2, 4), 3, plan), Exception::ProductNotFoundError);
     EXPECT_THROW(planner.planRegion(NdsFixture::region(7), 3, plan), Exception::UpdateRegionNotFoundError);
 }
@@ -330,13 +326,12 @@ TEST(PlanningErrors, DirtyRegionThatTheTargetCannotRepair)
     UpdatePlanner planner(config);
     UpdatePlan plan;
     RecordingPrinter log;
-    try {
-        planner.planRegion(kRegion1, 2, plan);
-        FAIL() << "no exception";
-    } catch (const Exception::UpdateNotPossibleError& error) {
-        EXPECT_EQ(error.getUpdateRegion(), kRegion1);
-        EXPECT_EQ(error.getToVersion(), 2);
-    }
+    TestSupport::expectThrow<Exception::UpdateNotPossibleError>(
+        [&] { planner.planRegion(kRegion1, 2, plan); },
+        [&](const Exception::UpdateNotPossibleError& error) {
+            EXPECT_EQ(error.getUpdateRegion(), kRegion1);
+            EXPECT_EQ(error.getToVersion(), 2);
+        });
     EXPECT_TRUE(log.contains("E Unable to update S:1 B:2 P:3 UR:1 from dirty version 1 to version 2"));
     EXPECT_TRUE(plan.empty());
 }
@@ -352,14 +347,13 @@ TEST(PlanningErrors, UnavailableCatalogStep)
     const ClientConfig config = fixture.config();
     UpdatePlanner planner(config);
     UpdatePlan plan;
-    try {
-        planner.planProduct(kProduct, 3, plan);
-        FAIL() << "no exception";
-    } catch (const Exception::UpdateNotAvailableError& error) {
-        EXPECT_EQ(error.getBuildingBlock(), BuildingBlock(kRegion2, 1));
-        EXPECT_EQ(error.getFromVersion(), 2);
-        EXPECT_EQ(error.getToVersion(), 3);
-    }
+    TestSupport::expectThrow<Exception::UpdateNotAvailableError>(
+        [&] { planner.planProduct(kProduct, 3, plan); },
+        [&](const Exception::UpdateNotAvailableError& error) {
+            EXPECT_EQ(error.getBuildingBlock(), BuildingBlock(kRegion2, 1));
+            EXPECT_EQ(error.getFromVersion(), 2);
+            EXPECT_EQ(error.getToVersion(), 3);
+        });
     // Only the unavailable pair is refused; region 1 still plans.
     plan.clear();
     EXPECT_NO_THROW(planner.planRegion(kRegion1, 3, plan));

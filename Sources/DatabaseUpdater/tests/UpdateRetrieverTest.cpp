@@ -17,6 +17,8 @@
 #include "TempDir.h"
 #include "TestKeys.h"
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -192,13 +194,12 @@ TEST_F(RetrievalTest, SummaryFailingItsSignatureIsNeverOpened)
                                mFixture.mirrorDir() + "/" + summary,
                                std::filesystem::copy_options::overwrite_existing);
     mFixture.source().clearRequests();
-    try {
-        fetchUpdate(3);
-        FAIL() << "no exception";
-    } catch (const Exception& error) {
-        EXPECT_NE(std::string(error.what()).find(mFixture.fetchedPath(summary)), std::string::npos)
-            << error.what();
-    }
+    TestSupport::expectThrow<Exception>(
+        [&] { fetchUpdate(3); },
+        [&](const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(mFixture.fetchedPath(summary)), std::string::npos)
+                << error.what();
+        });
     EXPECT_EQ(mFixture.source().requests(), std::vector<std::string>{summary});
     EXPECT_FALSE(TestSupport::exists(mFixture.fetchedPath(summary)));
     EXPECT_FALSE(hasPartFile(mFixture.fetchDir()));

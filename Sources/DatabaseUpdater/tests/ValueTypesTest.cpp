@@ -5,6 +5,8 @@
 
 #include "api/LogFormat.h"
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -92,10 +94,8 @@ TEST(Exceptions, OpenDatabaseErrorIsCaughtByItsBases)
     EXPECT_THROW(thrower(), Exception::DatabaseError);
     EXPECT_THROW(thrower(), Exception);
     EXPECT_THROW(thrower(), std::exception);
-    try {
-        thrower();
-    } catch (const Exception::DatabaseError::OpenDatabaseError& e) {
+    TestSupport::expectThrow<Exception::DatabaseError::OpenDatabaseError>(thrower, [](const auto& e) {
         EXPECT_STREQ(e.what(), "Failed to open database: unable to open");
         EXPECT_EQ(e.getPath(), "/x/ROOT.NDS");
-    }
+    });
 }
