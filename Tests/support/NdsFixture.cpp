@@ -110,6 +110,20 @@ NdsFixture::NdsFixture(Tamper tamper, std::vector<MirrorTransaction> extra)
 {
     std::filesystem::create_directories(fetchDir());
     buildDevice();
+    mSource.prepareBeforeFirstFetch([this] { ensureMirror(); });
+}
+
+std::string NdsFixture::mirrorDir() const
+{
+    ensureMirror();
+    return mFolder.file("mirror");
+}
+
+void NdsFixture::ensureMirror() const
+{
+    if (mMirrorBuilt)
+        return;
+    mMirrorBuilt = true;
     buildMirror();
 }
 
@@ -170,7 +184,7 @@ void NdsFixture::add(MirrorBuilder& mirror, MirrorTransaction transaction) const
 
 void NdsFixture::buildMirror() const
 {
-    MirrorBuilder mirror(mirrorDir(), product(), mKeyProvider.keys());
+    MirrorBuilder mirror(mFolder.file("mirror"), product(), mKeyProvider.keys());
     for (int version = 1; version <= 3; ++version)
         mirror.addVersion(version, kVersionNames[version], kVersionDates[version]);
 

@@ -15,7 +15,8 @@
 
 namespace TestSupport {
 
-// The standard NDS set, built at test time in a fresh temporary folder:
+// The standard NDS set, built at test time in a fresh temporary folder (the mirror, which costs
+// signatures by the openssl tool, only when a test uses it):
 //
 //   mirror/  the update service's tree (served by source(), a FakeUpdateSource)
 //   device/  the map root folder of the stick
@@ -84,7 +85,8 @@ public:
     NdsFixture(const NdsFixture&) = delete;
     NdsFixture& operator=(const NdsFixture&) = delete;
 
-    std::string mirrorDir() const { return mFolder.file("mirror"); }
+    // The mirror is built and signed on first use: by this, by source()'s first fetch or by prefetch().
+    std::string mirrorDir() const;
     std::string deviceDir() const { return mFolder.file("device"); }
     std::string fetchDir() const { return mFolder.file("fetch"); }
 
@@ -110,6 +112,7 @@ public:
 private:
     void buildDevice() const;
     void buildMirror() const;
+    void ensureMirror() const;
     void add(MirrorBuilder& mirror, MirrorTransaction transaction) const;
 
     TempDir mFolder;
@@ -117,6 +120,7 @@ private:
     TestKeyProvider mKeyProvider;
     Tamper mTamper;
     std::vector<MirrorTransaction> mExtra;
+    mutable bool mMirrorBuilt = false;
 };
 
 } // namespace TestSupport
