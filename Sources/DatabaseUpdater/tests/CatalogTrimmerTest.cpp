@@ -148,13 +148,11 @@ TEST_F(TrimTest, LargeCatalogDoesNotWaitForItself)
     EXPECT_EQ(sqliteCli(catalogPath(), "SELECT count(*) FROM statistics WHERE isAvailable = 0"), "0\n");
 }
 
-TEST_F(TrimTest, MissingCatalogOrKeyProvider)
+TEST_F(TrimTest, MissingCatalog)
 {
     std::filesystem::remove(catalogPath());
     EXPECT_THROW(CatalogTrimmer(mConfig, NdsFixture::product()), Exception::DatabaseError::OpenDatabaseError);
     EXPECT_FALSE(TestSupport::exists(catalogPath()));
-    const ClientConfig noKeys(mFixture.fetchDir(), mFixture.deviceDir(), "eng", "GBR");
-    EXPECT_THROW(CatalogTrimmer(noKeys, NdsFixture::product()), Exception::ConfigError);
 }
 
 TEST_F(TrimTest, CatalogOfAnotherProductIsRefused)

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -230,4 +232,73 @@ TEST(ClientLimits, AllocationFailureIsAnException)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: installed, 2: std::bad_alloc escaped, 3: another exception";
+}
+
+namespace {
+
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> filesOf(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = TestSupport::readFile(entry.path().string());
+    return files;
+}
+
+} // namespace
+
+// Each operation that checks signatures builds its validator from the key provider's public key
+// before it touches a file; the others work without a key provider.
+TEST_F(ClientTest, WhichOperationsNeedAKeyProvider)
+{
+    const struct
+    {
+        const char* name;
+        bool needsKeys;
+        std::function<void(const Client&)> call;
+    } cases[] = {
+        {"fetchCatalog", true, [](const Client& c) { c.fetchCatalog(NdsFixture::product()); }},
+        {"fetchUpdate of the product", true,
+         [](const Client& c) { c.fetchUpdate(NdsFixture::product(), 3); }},
+        {"fetchUpdate of a region", true, [](const Client& c) { c.fetchUpdate(NdsFixture::region(1), 3); }},
+        {"getUpdateInfo", true,
+         [](const Client& c) {
+             UpdateInfo info;
+             c.getUpdateInfo(NdsFixture::product(), 3, info);
+         }},
+        {"installUpdate", true, [](const Client& c) { c.installUpdate(NdsFixture::product(), 3); }},
+        {"deleteUpdate", true, [](const Client& c) { c.deleteUpdate(NdsFixture::product(), 1, 3); }},
+        {"trimCatalog", true, [](const Client& c) { c.trimCatalog(NdsFixture::product()); }},
+        {"getInstalledProducts", false,
+         [](const Client& c) {
+             std::list<ProductInfo> products;
+             c.getInstalledProducts(products);
+         }},
+        {"getAvailableVersions", false,
+         [](const Client& c) {
+             std::list<VersionInfo> versions;
+             c.getAvailableVersions(NdsFixture::product(), versions);
+         }},
+    };
+    mFixture.prefetch();
+    TestSupport::writeFile(mFixture.fetchedPath(NdsFixture::resourceRelativePath(1, "R1_BB1.SQL")),
+                           "damaged");
+    ClientConfig config(mFixture.fetchDir(), mFixture.deviceDir(), "eng", "GBR");
+    config.setUpdateSource(mFixture.source());
+    const Client client(config);
+    const auto fetched = filesOf(mFixture.fetchDir());
+    const auto device = filesOf(mFixture.deviceDir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mFixture.source().clearRequests();
+        if (c.needsKeys)
+            TestSupport::expectThrow<Exception::ConfigError>([&] { c.call(client); },
+                                                             "Key provider not defined");
+        else
+            EXPECT_NO_THROW(c.call(client));
+        EXPECT_TRUE(mFixture.source().requests().empty());
+        EXPECT_TRUE(filesOf(mFixture.fetchDir()) == fetched) << "the fetch folder changed";
+        EXPECT_TRUE(filesOf(mFixture.deviceDir()) == device) << "the stick's maps changed";
+    }
 }

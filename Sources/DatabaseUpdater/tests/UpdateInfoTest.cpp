@@ -128,16 +128,6 @@ TEST_F(UpdateInfoTest, EmptyPlanIsFetchedAndEmpty)
     EXPECT_FALSE(info.isPartial());
 }
 
-TEST_F(UpdateInfoTest, NeedsAKeyProvider)
-{
-    mFixture.prefetch();
-    ClientConfig config(mFixture.fetchDir(), mFixture.deviceDir(), "eng", "GBR");
-    UpdatePlanner(config).planProduct(NdsFixture::product(), 3, mPlan);
-    UpdateInfo info;
-    EXPECT_THROW(InfoCollectorImpl(config).getInfo(NdsFixture::product(), mPlan, info),
-                 Exception::ConfigError);
-}
-
 TEST_F(UpdateInfoTest, HugeSizesSaturateInsteadOfWrapping)
 {
     mFixture.prefetch();

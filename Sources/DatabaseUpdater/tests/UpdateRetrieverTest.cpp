@@ -205,14 +205,6 @@ TEST_F(RetrievalTest, SummaryFailingItsSignatureIsNeverOpened)
     EXPECT_FALSE(hasPartFile(mFixture.fetchDir()));
 }
 
-TEST_F(RetrievalTest, NeedsAKeyProviderBeforeTouchingAnything)
-{
-    ClientConfig config(mFixture.fetchDir(), mFixture.deviceDir(), "eng", "GBR");
-    config.setUpdateSource(mFixture.source());
-    EXPECT_THROW(UpdateRetriever(config).fetchCatalog(NdsFixture::product()), Exception::ConfigError);
-    EXPECT_TRUE(mFixture.source().requests().empty());
-}
-
 // --- transfers that end without an error but do not deliver the signed file -------------------
 
 namespace {
