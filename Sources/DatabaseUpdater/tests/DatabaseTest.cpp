@@ -193,16 +193,21 @@ const char* minimalVersionText()
 
 TEST_F(DatabaseTest, SqliteVersionIsCheckedOnEveryOpen)
 {
-    detail::setSqliteVersionForTesting(&oldVersionNumber, &oldVersionText);
-    TestSupport::expectThrow<Exception::DatabaseError::SqliteVersionError>(
-        [&] { Database db(mPath, true); },
-        [&](const Exception::DatabaseError::SqliteVersionError& e) {
-            EXPECT_EQ(e.getCurrentVersion(), "3.8.10.2");
-            EXPECT_EQ(e.getMinimalVersion(), "3.8.11.1");
-        });
-    detail::setSqliteVersionForTesting(&minimalVersionNumber, &minimalVersionText);
+    {
+        const detail::SqliteVersionOverride old(&oldVersionNumber, &oldVersionText);
+        TestSupport::expectThrow<Exception::DatabaseError::SqliteVersionError>(
+            [&] { Database db(mPath, true); },
+            [&](const Exception::DatabaseError::SqliteVersionError& e) {
+                EXPECT_EQ(e.getCurrentVersion(), "3.8.10.2");
+                EXPECT_EQ(e.getMinimalVersion(), "3.8.11.1");
+            });
+    }
+    {
+        const detail::SqliteVersionOverride minimal(&minimalVersionNumber, &minimalVersionText);
+        EXPECT_NO_THROW(Database(mPath, true));
+    }
+    // The library's own version is back once the override is gone, even after a failed check.
     EXPECT_NO_THROW(Database(mPath, true));
-    detail::setSqliteVersionForTesting(nullptr, nullptr);
 }
 
 TEST_F(DatabaseTest, FailedPrepareAndStepThrowDatabaseError)

@@ -47,11 +47,19 @@ std::string percentByte(unsigned char byte)
 } // namespace
 
 namespace detail {
-void setSqliteVersionForTesting(int (*number)(), const char* (*text)())
+
+SqliteVersionOverride::SqliteVersionOverride(int (*number)(), const char* (*text)())
 {
-    gVersionNumber = number ? number : &sqlite3_libversion_number;
-    gVersionText = text ? text : &sqlite3_libversion;
+    gVersionNumber = number;
+    gVersionText = text;
 }
+
+SqliteVersionOverride::~SqliteVersionOverride()
+{
+    gVersionNumber = &sqlite3_libversion_number;
+    gVersionText = &sqlite3_libversion;
+}
+
 } // namespace detail
 
 Database::Database(const std::string& path, bool readOnly) : mPath(path)

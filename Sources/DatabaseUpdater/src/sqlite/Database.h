@@ -63,8 +63,15 @@ private:
 };
 
 namespace detail {
-// Test seam: replaces the SQLite version that the open check reads (nullptr restores the library's).
-void setSqliteVersionForTesting(int (*number)(), const char* (*text)());
+// Test seam: while it lives, the open check reads this SQLite version instead of the library's.
+class SqliteVersionOverride
+{
+public:
+    SqliteVersionOverride(int (*number)(), const char* (*text)());
+    SqliteVersionOverride(const SqliteVersionOverride&) = delete;
+    SqliteVersionOverride& operator=(const SqliteVersionOverride&) = delete;
+    ~SqliteVersionOverride();
+};
 } // namespace detail
 
 } // namespace Veltor::Nds::Update
