@@ -10,6 +10,7 @@
 #include <Veltor/Nds/Update/ClientConfig.h>
 
 #include "ExpectThrow.h"
+#include "ForkedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@
 #include <functional>
 #include <map>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Veltor::Nds::Update;
 using TestSupport::NdsFixture;
@@ -210,28 +209,20 @@ TEST(ClientLimits, AllocationFailureIsAnException)
     });
     fixture.prefetch();
     const ClientConfig config = fixture.config();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = TestSupport::runForked([&config] {
         const rlim_t limit = mappedBytes() + (40u << 20);
         const rlimit address{limit, limit};
         ::setrlimit(RLIMIT_AS, &address);
-        int status = 1;
         try {
             Client(config).installUpdate(NdsFixture::region(1), 2);
         } catch (const Exception&) {
-            status = 0;
+            return 0;
         } catch (const std::bad_alloc&) {
-            status = 2;
-        } catch (...) {
-            status = 3;
+            return 2;
         }
-        ::_exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: installed, 2: std::bad_alloc escaped, 3: another exception";
+        return 1;
+    });
+    EXPECT_EQ(status, 0) << "1: installed, 2: std::bad_alloc escaped, 100: another exception";
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "CaseName.h"
 #include "Files.h"
+#include "ForkedChild.h"
 #include "MirrorBuilder.h"
 #include "NdsDatabases.h"
 #include "NdsFixture.h"
@@ -25,7 +26,6 @@
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Veltor::Nds::Update;
@@ -374,27 +374,19 @@ TEST(FetchFileWriterLimits, FullDiskIsAnErrorAndLeavesNoFile)
     const UpdateRetrieverImpl retriever(config);
 
     // The file size limit applies to the child only; the parent keeps writing freely.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = TestSupport::runForked([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        int status = 1;
         try {
             retriever.visitResource(ResourceRequest(NdsFixture::product(), 0, 1, "big.bin"), target,
                                     Signature{2, signature}, 1 << 20, NullProgressObserver::instance());
         } catch (const Exception& error) {
-            status = std::string(error.what()).find("Failed writing file: " + target + ".part") == 0 ? 0 : 2;
-        } catch (...) {
-            status = 3;
+            return std::string(error.what()).find("Failed writing file: " + target + ".part") == 0 ? 0 : 2;
         }
-        ::_exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: other error text, 3: other exception";
+        return 1;
+    });
+    EXPECT_EQ(status, 0) << "1: reported success, 2: other error text, 100: other exception";
     EXPECT_FALSE(TestSupport::exists(target));
     EXPECT_FALSE(TestSupport::exists(target + ".part"));
 
