@@ -117,6 +117,8 @@ private:
     std::vector<std::string> installCall(int toVersion) const;
     Outcome drive(const std::string& stick, const std::vector<std::string>& call,
                   const std::map<std::string, std::string>& variables = {}) const;
+    // The driver's environment with the crash shim preloaded, plus the given variables.
+    std::map<std::string, std::string> underShim(std::map<std::string, std::string> variables) const;
     void require(const Outcome& outcome, const std::string& what) const;
     void prepare();
     void checkPoint(long point, Figures& figures);
@@ -148,6 +150,14 @@ Outcome Campaign::drive(const std::string& stick, const std::vector<std::string>
     return runProgram(arguments, variables);
 }
 
+std::map<std::string, std::string> Campaign::underShim(std::map<std::string, std::string> variables) const
+{
+    variables["LD_PRELOAD"] = mOptions.shim;
+    // A sanitizer build wants its runtime first; the shim carries none and may come before it.
+    variables["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    return variables;
+}
+
 void Campaign::require(const Outcome& outcome, const std::string& what) const
 {
     if (!outcome.succeeded())
@@ -170,8 +180,7 @@ void Campaign::prepare()
     const std::string reference = mFolder.file("reference");
     copyTree(base, reference);
     const std::string counter = mFolder.file("count");
-    require(drive(reference, installCall(3),
-                  {{"LD_PRELOAD", mOptions.shim}, {"GEODRIFT_CRASH_COUNT_FILE", counter}}),
+    require(drive(reference, installCall(3), underShim({{"GEODRIFT_CRASH_COUNT_FILE", counter}})),
             "the uninterrupted installation");
     mCalls = std::stol(TestSupport::readFile(counter));
     const std::string versionTwo = mFolder.file("version2");
@@ -216,10 +225,8 @@ void Campaign::checkPoint(long point, Figures& figures)
     copyTree(mFolder.file("base"), stick);
     std::ostringstream notes;
 
-    const Outcome killed = drive(stick, installCall(3),
-                                 {{"LD_PRELOAD", mOptions.shim},
-                                  {"GEODRIFT_CRASH_KILL_AT", std::to_string(point)},
-                                  {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}});
+    const Outcome killed =
+        drive(stick, installCall(3), underShim({{"GEODRIFT_CRASH_KILL_AT", std::to_string(point)}}));
     if (killed.killed())
         ++figures.killed;
     else

@@ -30,10 +30,9 @@ std::vector<Call> traceOf(const NdsFixture& fixture, const TestSupport::TempDir&
     std::vector<std::string> arguments = {ZELKO_CRASH_DRIVER,  fixture.fetchDir(), fixture.deviceDir(),
                                           fixture.mirrorDir(), folder.file("key"), mode};
     arguments.insert(arguments.end(), call.begin(), call.end());
-    const Outcome outcome =
-        runProgram(arguments, {{"LD_PRELOAD", ZELKO_CRASH_SHIM},
-                               {"GEODRIFT_CRASH_TRACE_FILE", trace},
-                               {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}});
+    const Outcome outcome = runProgram(arguments, {{"LD_PRELOAD", ZELKO_CRASH_SHIM},
+                                                   {"GEODRIFT_CRASH_TRACE_FILE", trace},
+                                                   {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
     EXPECT_TRUE(outcome.succeeded()) << outcome.output;
     std::vector<Call> calls;
     std::istringstream lines(TestSupport::readFile(trace));
