@@ -10,6 +10,11 @@ packages=(
   liblzma-dev xz-utils
   libgtest-dev libgmock-dev googletest
   openssl coreutils
+  qtbase5-dev qttools5-dev-tools xvfb xauth
+  libcurl4-openssl-dev curl
+  rapidjson-dev
+  libboost1.74-dev libboost-filesystem1.74-dev libboost-thread1.74-dev
+  python3
 )
 
 missing=()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace NChartfix {
+
+// The state of a job as seen from outside.
+enum TJobState : int32_t
+{
+    EJobStatePending = 0,
+    EJobStateRunning = 1,
+    EJobStateSucceeded = 2,
+    EJobStateFailed = 3,
+    EJobStateCancelled = 4,
+};
+
+// A set of job states: bit (1 << state) for each state included.
+using TMaskJobState = int32_t;
+
+} // namespace NChartfix

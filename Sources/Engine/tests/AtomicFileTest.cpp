@@ -1,0 +1,85 @@
+#include "ChildProcess.h"
+#include "FaultyFileOps.h"
+
+#include "files/AtomicFile.h"
+
+#include "Files.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+using ChartfixTest::FaultyFileOps;
+
+namespace {
+
+// The names in a folder.
+std::vector<std::string> Entries(const std::string& aFolder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(aFolder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(AtomicFile, ReplacesTheWholeFile)
+{
+    TestSupport::TempDir folder;
+    const std::string path = folder.file("ACTIONS.JSON");
+    std::string error;
+    ASSERT_TRUE(NChartfix::NFiles::WriteFileAtomically(path, "first, longer text", error)) << error;
+    ASSERT_TRUE(NChartfix::NFiles::WriteFileAtomically(path, "second", error)) << error;
+    EXPECT_EQ(TestSupport::readFile(path), "second");
+    EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"ACTIONS.JSON"}));
+}
+
+// Whichever step fails on a full or pulled stick, the old file stays and no temporary is left.
+TEST(AtomicFile, AFailingStepKeepsTheOldFile)
+{
+    for (const auto step : {FaultyFileOps::EOpen, FaultyFileOps::EWrite, FaultyFileOps::EFsync,
+                            FaultyFileOps::EClose, FaultyFileOps::ERename}) {
+        for (const int errorNumber : {ENOSPC, EIO}) {
+            TestSupport::TempDir folder;
+            const std::string path = folder.file("fetched_cache.txt");
+            TestSupport::writeFile(path, "old");
+            std::string error;
+            {
+                FaultyFileOps faults(step, errorNumber);
+                EXPECT_FALSE(NChartfix::NFiles::WriteFileAtomically(path, "new content", error))
+                    << FaultyFileOps::Name(step);
+            }
+            EXPECT_NE(error.find(std::strerror(errorNumber)), std::string::npos) << error;
+            EXPECT_EQ(TestSupport::readFile(path), "old") << FaultyFileOps::Name(step);
+            EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"fetched_cache.txt"}))
+                << FaultyFileOps::Name(step);
+        }
+    }
+}
+
+TEST(AtomicFile, FullVolumeKeepsTheOldFile)
+{
+    TestSupport::TempDir folder;
+    const std::string path = folder.file("ACTIONS.JSON");
+    TestSupport::writeFile(path, "old");
+    EXPECT_FALSE(ChartfixTest::RunWithFileSizeLimit(4096, [&] {
+        std::string error;
+        return NChartfix::NFiles::WriteFileAtomically(path, std::string(64 * 1024, 'x'), error);
+    }));
+    EXPECT_EQ(TestSupport::readFile(path), "old");
+    EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"ACTIONS.JSON"}));
+}
+
+TEST(AtomicFile, MissingFolder)
+{
+    TestSupport::TempDir folder;
+    std::string error;
+    EXPECT_FALSE(NChartfix::NFiles::WriteFileAtomically(folder.file("pulled/ACTIONS.JSON"), "x", error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_TRUE(NChartfix::NFiles::RemoveFileIfPresent(folder.file("missing"), error));
+}
