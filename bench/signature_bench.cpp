@@ -1,6 +1,6 @@
 // SignatureValidator::validate against `openssl dgst -sha256 -verify` on one 512 MiB file.
 // Usage: signature_bench [size in MiB, default 512] [runs, default 3]
-#include "SignatureValidator.h"
+#include "verify/SignatureValidator.h"
 
 #include "Files.h"
 #include "TempDir.h"

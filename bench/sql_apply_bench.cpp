@@ -2,10 +2,10 @@
 // IncrementalUpdateSxz inside a DatabaseUpdate, against the sqlite3 tool running the same text
 // between BEGIN and COMMIT. Both results must be equal by the tool's .sha3sum.
 // Usage: sql_apply_bench [rows, default 1000000] [statements, default 300000] [runs, default 3]
-#include "APIAdapter.h"
-#include "DatabaseUpdate.h"
-#include "IncrementalUpdateSql.h"
-#include "IncrementalUpdateSxz.h"
+#include "api/APIAdapter.h"
+#include "formats/IncrementalUpdateSql.h"
+#include "formats/IncrementalUpdateSxz.h"
+#include "install/DatabaseUpdate.h"
 
 #include <Veltor/Nds/Update/ClientConfig.h>
 

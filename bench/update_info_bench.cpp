@@ -1,9 +1,9 @@
 // InfoCollectorImpl::getInfo over a completely fetched plan (it re-validates every summary and
 // update file) against `sha256sum` over the same files.
 // Usage: update_info_bench [MiB per update file, default 50] [update files, default 6] [runs, default 3]
-#include "InfoCollectorImpl.h"
-#include "RelativePath.h"
-#include "UpdatePlanner.h"
+#include "api/RelativePath.h"
+#include "plan/InfoCollectorImpl.h"
+#include "plan/UpdatePlanner.h"
 
 #include "Files.h"
 #include "MirrorBuilder.h"

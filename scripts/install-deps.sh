@@ -9,7 +9,6 @@ packages=(
   libcrypto++-dev
   liblzma-dev xz-utils
   libgtest-dev libgmock-dev googletest
-  libbenchmark-dev
   openssl coreutils
   qtbase5-dev qttools5-dev-tools xvfb xauth
   libcurl4-openssl-dev curl

@@ -12,6 +12,11 @@ using namespace Veltor::Nds::Update;
 void FakeUpdateSource::fetch(const std::string& relativePath, std::ostream& out,
                              IFetchObserver& observer) const
 {
+    if (mPrepare) {
+        const std::function<void()> prepare = std::move(mPrepare);
+        mPrepare = nullptr;
+        prepare();
+    }
     mRequests.push_back(relativePath);
     const std::string path = mMirrorDir + "/" + relativePath;
     if (!exists(path))

@@ -3,6 +3,7 @@
 #include <Veltor/Nds/Update/UpdateSourceBase.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -27,10 +28,14 @@ public:
     const std::vector<std::string>& requests() const { return mRequests; }
     void clearRequests() { mRequests.clear(); }
 
+    // Runs once, before the first file is served: lets the owner build the mirror lazily.
+    void prepareBeforeFirstFetch(std::function<void()> prepare) { mPrepare = std::move(prepare); }
+
 private:
     std::string mMirrorDir;
     uint64_t mFailAfter = std::numeric_limits<uint64_t>::max();
     mutable std::vector<std::string> mRequests;
+    mutable std::function<void()> mPrepare;
 };
 
 } // namespace TestSupport

@@ -3,7 +3,7 @@
 #include "Files.h"
 #include "NdsDatabases.h"
 
-#include "RelativePath.h"
+#include "api/RelativePath.h"
 
 #include <Veltor/Nds/Update/CatalogRequest.h>
 #include <Veltor/Nds/Update/ResourceRequest.h>

@@ -5,7 +5,7 @@
 #include "NdsDatabases.h"
 #include "SqlFixture.h"
 
-#include "RelativePath.h"
+#include "api/RelativePath.h"
 
 #include <filesystem>
 
@@ -110,6 +110,20 @@ NdsFixture::NdsFixture(Tamper tamper, std::vector<MirrorTransaction> extra)
 {
     std::filesystem::create_directories(fetchDir());
     buildDevice();
+    mSource.prepareBeforeFirstFetch([this] { ensureMirror(); });
+}
+
+std::string NdsFixture::mirrorDir() const
+{
+    ensureMirror();
+    return mFolder.file("mirror");
+}
+
+void NdsFixture::ensureMirror() const
+{
+    if (mMirrorBuilt)
+        return;
+    mMirrorBuilt = true;
     buildMirror();
 }
 
@@ -156,7 +170,8 @@ void NdsFixture::buildDevice() const
     makeProductDatabase(productDatabasePath(), kProductRows);
     for (int regionId : {1, 2})
         makeDatabase(blockDatabasePath(regionId),
-                     std::string(kBlockSchema) + "INSERT INTO roadTable VALUES (1, 'Main Street');\n");
+                     std::string(kBlockSchema) +
+                         "INSERT INTO roadTable VALUES (1, 'Main Street'), (4, 'Old Lane');\n");
     writeFile(deviceDir() + "/PRODUCT/R2/OBSOLETE.NDS", "obsolete");
 }
 
@@ -169,7 +184,7 @@ void NdsFixture::add(MirrorBuilder& mirror, MirrorTransaction transaction) const
 
 void NdsFixture::buildMirror() const
 {
-    MirrorBuilder mirror(mirrorDir(), product(), mKeyProvider.keys());
+    MirrorBuilder mirror(mFolder.file("mirror"), product(), mKeyProvider.keys());
     for (int version = 1; version <= 3; ++version)
         mirror.addVersion(version, kVersionNames[version], kVersionDates[version]);
 
@@ -178,10 +193,13 @@ void NdsFixture::buildMirror() const
     for (int regionId : {1, 2}) {
         const std::string name = prefix(regionId);
         const std::string block = "PRODUCT/" + name + "/BB1.NDS";
+        // Written as real map updates are: every statement sets absolute values, so applying it
+        // a second time (after an interrupted installation) changes nothing further.
         add(mirror, transaction(1, 2, regionId, 1, name + "_BB1.SQL",
                                 "UPDATE roadTable SET name = 'Main Street 2' WHERE id = 1;\n"
-                                "INSERT INTO roadTable (id, name) VALUES (2, 'Ring Road');\n",
-                                block, 2, 2));
+                                "REPLACE INTO roadTable (id, name) VALUES (2, 'Ring Road');\n"
+                                "DELETE FROM roadTable WHERE id = 4;\n",
+                                block, 2, 3));
         add(mirror, transaction(1, 2, regionId, -1, name + "_META.SQL", regionMetadataSql(regionId, 2),
                                 productDatabase, 2, 3));
         add(mirror, transaction(2, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));

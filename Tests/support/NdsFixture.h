@@ -15,7 +15,8 @@
 
 namespace TestSupport {
 
-// The standard NDS set, built at test time in a fresh temporary folder:
+// The standard NDS set, built at test time in a fresh temporary folder (the mirror, which costs
+// signatures by the openssl tool, only when a test uses it):
 //
 //   mirror/  the update service's tree (served by source(), a FakeUpdateSource)
 //   device/  the map root folder of the stick
@@ -33,8 +34,12 @@ namespace TestSupport {
 //                          (1, 5, Bayern), (2, 22, Saxony); versionTable: version 1 only;
 //                          bBlockCompVersionTable: regions 1, 2 and -1 at version 1;
 //                          urBuildingBlockVersionTable: R1/BB1.NDS and R2/BB1.NDS with key id -1
-//   PRODUCT/R<r>/BB1.NDS   block 1 of region r: roadTable (id, name), row (1, 'Main Street')
+//   PRODUCT/R<r>/BB1.NDS   block 1 of region r: roadTable (id, name), rows (1, 'Main Street'),
+//                          (4, 'Old Lane')
 //   PRODUCT/R2/OBSOLETE.NDS  a file that the 2 -> 3 update of region 2 deletes
+//
+// Update SQL is written as real map updates are (REPLACE, UPDATE to absolute values, DELETE), so
+// that applying a step again after an interrupted installation is harmless.
 //
 // mirror/ (relative paths as the update source serves them), all signed with SHA-256 (type 2)
 // by the shared TestKeys; every catalog step available:
@@ -42,7 +47,7 @@ namespace TestSupport {
 //                          statistics row per (from, to, region, block) below, summary signatures
 //   1 -> 2 incremental (SQL files, transaction type 2, compression 0), .../00000001/00000002.NUS:
 //     region r block 1    R<r>_BB1.SQL  -> PRODUCT/R<r>/BB1.NDS: renames road 1 'Main Street 2',
-//                                          adds (2, 'Ring Road')                       2 operations
+//                                          replaces (2, 'Ring Road'), deletes road 4    3 operations
 //     region r block -1   R<r>_META.SQL -> PRODUCT/PRODUCT.NDS: adds version 2 to versionTable,
 //                                          region r's bBlockCompVersionTable rows to 2,
 //                                          updateRegionTable to (2, clean, '2016-04')  3 operations
@@ -80,7 +85,8 @@ public:
     NdsFixture(const NdsFixture&) = delete;
     NdsFixture& operator=(const NdsFixture&) = delete;
 
-    std::string mirrorDir() const { return mFolder.file("mirror"); }
+    // The mirror is built and signed on first use: by this, by source()'s first fetch or by prefetch().
+    std::string mirrorDir() const;
     std::string deviceDir() const { return mFolder.file("device"); }
     std::string fetchDir() const { return mFolder.file("fetch"); }
 
@@ -106,6 +112,7 @@ public:
 private:
     void buildDevice() const;
     void buildMirror() const;
+    void ensureMirror() const;
     void add(MirrorBuilder& mirror, MirrorTransaction transaction) const;
 
     TempDir mFolder;
@@ -113,6 +120,7 @@ private:
     TestKeyProvider mKeyProvider;
     Tamper mTamper;
     std::vector<MirrorTransaction> mExtra;
+    mutable bool mMirrorBuilt = false;
 };
 
 } // namespace TestSupport

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgressObserver.h"
+#include "progress/ProgressObserver.h"
 
 #include <Veltor/Nds/Update/IFetchObserver.h>
 #include <Veltor/Nds/Update/IValidationObserver.h>

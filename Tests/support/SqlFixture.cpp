@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -34,6 +36,31 @@ std::string sqliteCli(const std::string& path, const std::string& sql)
     if (status != 0)
         throw std::runtime_error("sqlite3 failed: " + sql);
     return output;
+}
+
+void interruptTransaction(const std::string& path, const std::string& sql)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        // The filler dirties more pages than the cache holds: SQLite then syncs the journal, which
+        // makes it hot, and writes changed pages into the file.
+        const std::string text = "PRAGMA cache_size = 2; BEGIN; " + sql +
+                                 "; CREATE TABLE interruptedFiller(x); WITH RECURSIVE n(i) AS (SELECT 1 "
+                                 "UNION ALL SELECT i + 1 FROM n WHERE i < 64) INSERT INTO interruptedFiller "
+                                 "SELECT randomblob(2000) FROM n;";
+        const bool ran = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                         sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        ::_exit(ran ? 0 : 1); // no COMMIT, no close: the locks die with the process
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("interrupted transaction failed on " + path);
+    if (!exists(path + "-journal"))
+        throw std::runtime_error("no journal left beside " + path);
 }
 
 } // namespace TestSupport

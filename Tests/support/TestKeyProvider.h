@@ -6,16 +6,18 @@
 
 namespace TestSupport {
 
-// Answers the public key of a TestKeys pair (the shared one by default). The map databases of
-// the fixtures are not encrypted: no passwords and no key store.
+// Answers the public key of a TestKeys pair (the shared one by default, made on first use). The map databases
+// of the fixtures are not encrypted: no passwords and no key store.
 class TestKeyProvider : public Veltor::Nds::Update::IKeyProvider
 {
 public:
-    explicit TestKeyProvider(const TestKeys& keys = TestKeys::shared()) : mKeys(keys) {}
+    // The shared pair, made only when it is first needed.
+    TestKeyProvider() = default;
+    explicit TestKeyProvider(const TestKeys& keys) : mKeys(&keys) {}
 
-    const TestKeys& keys() const { return mKeys; }
+    const TestKeys& keys() const { return mKeys ? *mKeys : TestKeys::shared(); }
 
-    std::string getPublicKey() const override { return mKeys.publicKeyBase64(); }
+    std::string getPublicKey() const override { return keys().publicKeyBase64(); }
     std::string getDatabasePassword(int) const override { return std::string(); }
     std::string getDatabasePassword(const Veltor::Nds::Update::UpdateRegion&) const override
     {
@@ -26,7 +28,7 @@ public:
     std::string getKeyStorePassword() const override { return std::string(); }
 
 private:
-    const TestKeys& mKeys;
+    const TestKeys* mKeys = nullptr;
 };
 
 } // namespace TestSupport

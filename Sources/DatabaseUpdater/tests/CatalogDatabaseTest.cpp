@@ -1,5 +1,5 @@
-#include "CatalogDatabase.h"
-#include "SummaryDatabase.h"
+#include "databases/CatalogDatabase.h"
+#include "databases/SummaryDatabase.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 
@@ -7,6 +7,10 @@
 #include "RecordingPrinter.h"
 #include "SqlFixture.h"
 #include "TempDir.h"
+
+#include "CaseName.h"
+
+#include "ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -74,21 +78,17 @@ protected:
 TEST_F(CatalogTest, BelongsToItsProductAndLibraryVersion)
 {
     makeCatalog(mPath, catalogMetadataSql(1, 2, 4));
-    try {
-        CatalogDatabase catalog(kProduct, mPath);
-        FAIL() << "no exception";
-    } catch (const Exception::CatalogNotFoundError& error) {
-        EXPECT_EQ(error.getProduct(), kProduct);
-    }
+    TestSupport::expectThrow<Exception::CatalogNotFoundError>(
+        [&] { CatalogDatabase catalog(kProduct, mPath); },
+        [&](const Exception::CatalogNotFoundError& error) { EXPECT_EQ(error.getProduct(), kProduct); });
 
     const std::string newer = mFolder.file("newer.NUC");
     makeCatalog(newer, catalogMetadataSql(1, 2, 3, 20170124));
-    try {
-        CatalogDatabase catalog(kProduct, newer);
-        FAIL() << "no exception";
-    } catch (const Exception::UnsupportedUpdateError& error) {
-        EXPECT_EQ(error.getRequiredVersion(), 20170124);
-    }
+    TestSupport::expectThrow<Exception::UnsupportedUpdateError>(
+        [&] { CatalogDatabase catalog(kProduct, newer); },
+        [&](const Exception::UnsupportedUpdateError& error) {
+            EXPECT_EQ(error.getRequiredVersion(), 20170124);
+        });
 
     const std::string current = mFolder.file("current.NUC");
     makeCatalog(current, catalogMetadataSql(1, 2, 3, 20170123));
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "(6,7,1,1,1,1,1,1), (6,7,1,2,1,1,1,0), (6,7,1,-1,1,1,0,1)", 1, true, "7"},
         VersionCase{"region, force partial: both data and metadata needed", "(6,7,1,1,1,1,1,1)", 1, true,
                     ""}),
-    [](const testing::TestParamInfo<VersionCase>& info) { return "Case" + std::to_string(info.index); });
+    TestSupport::CaseName());
 
 TEST_F(CatalogTest, VersionPairs)
 {

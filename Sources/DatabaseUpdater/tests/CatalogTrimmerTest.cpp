@@ -1,4 +1,4 @@
-#include "CatalogTrimmer.h"
+#include "fetch/CatalogTrimmer.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 
@@ -7,6 +7,8 @@
 #include "RecordingPrinter.h"
 #include "SqlFixture.h"
 #include "TestKeys.h"
+
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "2>3 R-1B-1 2>3 R1B-1 2>3 R1B1 2>3 R2B-1 2>3 R2B1 ",
                  "I Setting all updates from version 2 to 3 unavailable"},
+        TrimCase{"summary of another step, signed",
+                 [](TrimTest& t) {
+                     const NdsFixture& fixture = static_cast<TrimCases&>(t).mFixture;
+                     std::filesystem::copy_file(fixture.fetchedPath(NdsFixture::summaryRelativePath(1, 2)),
+                                                fixture.fetchedPath(NdsFixture::summaryRelativePath(2, 3)),
+                                                std::filesystem::copy_options::overwrite_existing);
+                     TestSupport::makeDatabase(static_cast<TrimCases&>(t).catalogPath(),
+                                               "UPDATE catalog SET checksum = (SELECT checksum FROM catalog "
+                                               "WHERE fromVersionId = 1) WHERE fromVersionId = 2;");
+                 },
+                 "2>3 R-1B-1 2>3 R1B-1 2>3 R1B1 2>3 R2B-1 2>3 R2B1 ",
+                 "I Setting all updates from version 2 to 3 unavailable"},
         TrimCase{
             "update file missing",
             [](TrimTest& t) { std::filesystem::remove(static_cast<TrimCases&>(t).fetched(1, "R1_BB1.SQL")); },
@@ -103,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                      TestSupport::writeFile(static_cast<TrimCases&>(t).fetched(0, "R2_BB1.NDS"), "x");
                  },
                  "0>3 R2B1 ", "I Setting UR:2 BB:1 updates from version 0 to 3 unavailable"}),
-    [](const testing::TestParamInfo<TrimCase>& info) { return "Case" + std::to_string(info.index); });
+    TestSupport::CaseName());
 
 TEST_F(TrimTest, FailureInTheMiddleLeavesTheCatalogAsItWas)
 {
@@ -134,13 +148,11 @@ TEST_F(TrimTest, LargeCatalogDoesNotWaitForItself)
     EXPECT_EQ(sqliteCli(catalogPath(), "SELECT count(*) FROM statistics WHERE isAvailable = 0"), "0\n");
 }
 
-TEST_F(TrimTest, MissingCatalogOrKeyProvider)
+TEST_F(TrimTest, MissingCatalog)
 {
     std::filesystem::remove(catalogPath());
     EXPECT_THROW(CatalogTrimmer(mConfig, NdsFixture::product()), Exception::DatabaseError::OpenDatabaseError);
     EXPECT_FALSE(TestSupport::exists(catalogPath()));
-    const ClientConfig noKeys(mFixture.fetchDir(), mFixture.deviceDir(), "eng", "GBR");
-    EXPECT_THROW(CatalogTrimmer(noKeys, NdsFixture::product()), Exception::ConfigError);
 }
 
 TEST_F(TrimTest, CatalogOfAnotherProductIsRefused)

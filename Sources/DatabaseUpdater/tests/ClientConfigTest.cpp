@@ -1,10 +1,16 @@
-#include "APIAdapter.h"
+#include "api/APIAdapter.h"
 
 #include <Veltor/Nds/Update/ClientConfig.h>
 #include <Veltor/Nds/Update/Exception.h>
+
+#include "api/ClientConfigAccess.h"
 #include <Veltor/Nds/Update/UpdateSourceBase.h>
 
+#include "CaseName.h"
 #include <gmock/gmock.h>
+
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -70,18 +76,10 @@ TEST(ClientConfig, FreshValues)
 TEST(ClientConfig, UnsetInterfaces)
 {
     const ClientConfig config = makeConfig();
-    try {
-        config.getKeyProvider();
-        FAIL();
-    } catch (const Exception::ConfigError& e) {
-        EXPECT_STREQ(e.what(), "Key provider not defined");
-    }
-    try {
-        config.getUpdateSource();
-        FAIL();
-    } catch (const Exception::ConfigError& e) {
-        EXPECT_STREQ(e.what(), "Update Source not defined");
-    }
+    TestSupport::expectThrow<Exception::ConfigError>([&] { config.getKeyProvider(); },
+                                                     "Key provider not defined");
+    TestSupport::expectThrow<Exception::ConfigError>([&] { config.getUpdateSource(); },
+                                                     "Update Source not defined");
     IUpdateObserver& observer = config.getUpdateObserver();
     EXPECT_EQ(&observer, &config.getUpdateObserver());
     const UpdateRegion region(Product(1, 2, 3), 4);
@@ -116,6 +114,7 @@ TEST(ClientConfig, UpdateSourceBaseMapsRequestsToRelativePaths)
 
 struct KeyGateCase
 {
+    const char* name;
     int apiVersion;
     bool keyId, region, keyStore;
 };
@@ -152,9 +151,13 @@ TEST_P(KeyProviderGates, OlderApiVersionsAreNotAsked)
 
 INSTANTIATE_TEST_SUITE_P(
     ApiVersions, KeyProviderGates,
-    ::testing::Values(KeyGateCase{20140729, false, false, false}, KeyGateCase{20140730, false, true, false},
-                      KeyGateCase{20150417, false, true, true}, KeyGateCase{20160224, false, true, true},
-                      KeyGateCase{20160225, true, true, true}, KeyGateCase{20161111, true, true, true}));
+    ::testing::Values(KeyGateCase{"20140729 public key only", 20140729, false, false, false},
+                      KeyGateCase{"20140730 region passwords", 20140730, false, true, false},
+                      KeyGateCase{"20150417 key store", 20150417, false, true, true},
+                      KeyGateCase{"20160224 no key id passwords yet", 20160224, false, true, true},
+                      KeyGateCase{"20160225 key id passwords", 20160225, true, true, true},
+                      KeyGateCase{"20161111 everything", 20161111, true, true, true}),
+    TestSupport::CaseName());
 
 TEST(UpdateObserverGates, RegionAndBlockEventsFollowTheApiVersion)
 {

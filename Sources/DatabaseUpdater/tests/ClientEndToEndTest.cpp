@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 using namespace Veltor::Nds::Update;
 using TestSupport::MirrorTransaction;
 using TestSupport::NdsFixture;
@@ -41,6 +44,36 @@ bool foldProductLevelIntoRegionOne(MirrorTransaction& t)
         return true;
     }
     return false;
+}
+
+// The catalog carries no signature: a hostile service can give the step 2 -> 3 the signature of the
+// signed summary of 1 -> 2, serve that summary as 2 -> 3, and the update files of 1 -> 2 from the
+// folder of version 2, so that every signature check passes.
+void replaySummaryOneToTwoAsTwoToThree(const NdsFixture& fixture)
+{
+    const std::string mirror = fixture.mirrorDir() + "/";
+    std::filesystem::copy_file(mirror + NdsFixture::summaryRelativePath(1, 2),
+                               mirror + NdsFixture::summaryRelativePath(2, 3),
+                               std::filesystem::copy_options::overwrite_existing);
+    TestSupport::makeDatabase(
+        mirror + NdsFixture::catalogRelativePath(),
+        "UPDATE catalog SET checksum = (SELECT checksum FROM catalog WHERE fromVersionId = 1) "
+        "WHERE fromVersionId = 2;");
+    const auto versionOne =
+        std::filesystem::path(mirror + NdsFixture::resourceRelativePath(1, "")).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(versionOne))
+        std::filesystem::copy_file(
+            entry.path(), mirror + NdsFixture::resourceRelativePath(2, entry.path().filename().string()),
+            std::filesystem::copy_options::overwrite_existing);
+}
+
+// Every file and folder below a folder with the MD5 of each file, by the md5sum tool.
+std::string contentOf(const std::string& folder)
+{
+    std::string listing;
+    TestSupport::run("cd " + TestSupport::shellQuote(folder) + " && find . -exec md5sum {} + 2>&1 | sort",
+                     &listing);
+    return listing;
 }
 
 } // namespace
@@ -178,11 +211,151 @@ TEST(ClientEndToEnd, RunEndingWithAPartialUpdateInstalls)
     notes.content = "release notes";
     notes.destinationUri = "PRODUCT/R2/NOTES.TXT";
     notes.transactionType = 0;
-    NdsFixture fixture(nullptr, {notes});
+    // The same database named in other spellings must still be recognised as the installer's own.
+    for (const char* productDatabase : {"PRODUCT/PRODUCT.NDS", "./PRODUCT//PRODUCT.NDS"}) {
+        SCOPED_TRACE(productDatabase);
+        NdsFixture fixture(
+            [productDatabase](MirrorTransaction& t) {
+                if (t.destinationUri == "PRODUCT/PRODUCT.NDS")
+                    t.destinationUri = productDatabase;
+            },
+            {notes});
+        const Client client(fixture.config());
+        client.fetchCatalog(NdsFixture::product());
+        client.fetchUpdate(NdsFixture::product(), 3);
+        client.installUpdate(NdsFixture::product(), 3);
+        EXPECT_EQ(TestSupport::readFile(fixture.deviceDir() + "/PRODUCT/R2/NOTES.TXT"), "release notes");
+        EXPECT_EQ(cli(fixture.rootDatabasePath(), "SELECT versionId, isDirty FROM productDbTable"), "3|0\n");
+    }
+}
+
+// In move mode a run killed after a partial update's execute has moved the fetched file to
+// "<destination>.part", or, after that operation's commit, over the destination, while the rest of
+// the run is not committed. The retried installation must find the file again instead of asking
+// for a new fetch.
+TEST(ClientEndToEnd, MoveModeRetryAfterAKillFindsTheFetchedFile)
+{
+    const struct
+    {
+        const char* name;
+        bool alreadyRenamed;
+    } cases[] = {{"fetched file left as .part", false}, {"fetched file already over the destination", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NdsFixture fixture;
+        ClientConfig config = fixture.config();
+        config.setMovePartialUpdates(true);
+        const Client client(config);
+        client.fetchCatalog(NdsFixture::product());
+        client.fetchUpdate(NdsFixture::region(1), 3);
+        client.installUpdate(NdsFixture::region(1), 2);
+
+        // The state the killed 2 -> 3 run of region 1 leaves: marks written, metadata not committed.
+        const std::string fetched = fixture.fetchedPath(NdsFixture::resourceRelativePath(2, "R1_BB1.NDS"));
+        const std::string block = fixture.blockDatabasePath(1);
+        const std::string content = TestSupport::readFile(fetched);
+        std::filesystem::rename(fetched, c.alreadyRenamed ? block : block + ".part");
+        cli(fixture.productDatabasePath(),
+            "UPDATE updateRegionTable SET isDirty = 1 WHERE updateRegionId = 1");
+
+        EXPECT_NO_THROW(client.installUpdate(NdsFixture::region(1), 3));
+        EXPECT_EQ(TestSupport::readFile(block), content);
+        EXPECT_FALSE(TestSupport::exists(block + ".part"));
+        EXPECT_EQ(cli(fixture.productDatabasePath(),
+                      "SELECT versionId, isDirty FROM updateRegionTable WHERE updateRegionId = 1"),
+                  "3|0\n");
+    }
+}
+
+TEST(ClientEndToEnd, SummaryReplayedAsAnotherStepIsRefused)
+{
+    {
+        NdsFixture fixture;
+        replaySummaryOneToTwoAsTwoToThree(fixture);
+        const Client client(fixture.config());
+        client.fetchCatalog(NdsFixture::product());
+        EXPECT_THROW(client.fetchUpdate(NdsFixture::product(), 3), Exception::SanityError);
+        EXPECT_FALSE(TestSupport::exists(fixture.fetchedPath(NdsFixture::summaryRelativePath(2, 3))));
+    }
+    {
+        // Already on the stick: neither counted as fetched nor installed.
+        NdsFixture fixture;
+        replaySummaryOneToTwoAsTwoToThree(fixture);
+        fixture.prefetch();
+        const Client client(fixture.config());
+        const std::string root = sha3(fixture.rootDatabasePath());
+        UpdateInfo info;
+        EXPECT_THROW(client.getUpdateInfo(NdsFixture::product(), 3, info), Exception::SanityError);
+        EXPECT_THROW(client.installUpdate(NdsFixture::product(), 3), Exception::SanityError);
+        EXPECT_EQ(sha3(fixture.rootDatabasePath()), root);
+    }
+}
+
+// A hostile name in the last run of a plan must stop the installation before its first run.
+TEST(ClientEndToEnd, HostileDestinationIsRefusedBeforeTheFirstRun)
+{
+    NdsFixture fixture([](MirrorTransaction& t) {
+        if (t.sourceUri == "R2_BB1.SQL" && t.fromVersion == 1)
+            t.destinationUri = "../outside.NDS";
+    });
     const Client client(fixture.config());
     client.fetchCatalog(NdsFixture::product());
-    client.fetchUpdate(NdsFixture::product(), 3);
-    client.installUpdate(NdsFixture::product(), 3);
-    EXPECT_EQ(TestSupport::readFile(fixture.deviceDir() + "/PRODUCT/R2/NOTES.TXT"), "release notes");
-    EXPECT_EQ(cli(fixture.rootDatabasePath(), "SELECT versionId, isDirty FROM productDbTable"), "3|0\n");
+    client.fetchUpdate(NdsFixture::product(), 2);
+    const std::vector<std::string> databases = {fixture.rootDatabasePath(), fixture.productDatabasePath(),
+                                                fixture.blockDatabasePath(1), fixture.blockDatabasePath(2)};
+    std::vector<std::string> before;
+    for (const std::string& database : databases)
+        before.push_back(sha3(database));
+
+    EXPECT_THROW(client.installUpdate(NdsFixture::product(), 2), Exception::SanityError);
+    for (std::size_t i = 0; i < databases.size(); ++i)
+        EXPECT_EQ(sha3(databases[i]), before[i]) << databases[i];
+}
+
+// A stick can carry symbolic links; following one would let an installation or a fetch change
+// files anywhere on the computer.
+TEST(ClientEndToEnd, SymbolicLinksBelowTheMapRootOrTheFetchFolderAreNeverFollowed)
+{
+    const struct
+    {
+        const char* name;
+        std::function<std::string(const NdsFixture&)> linked; // the path that becomes a link
+        bool fetchFirst;
+        std::function<void(const Client&)> call;
+    } cases[] = {
+        {"region folder", [](const NdsFixture& f) { return f.deviceDir() + "/PRODUCT/R1"; }, true,
+         [](const Client& client) { client.installUpdate(NdsFixture::region(1), 2); }},
+        {"block database", [](const NdsFixture& f) { return f.blockDatabasePath(1); }, true,
+         [](const Client& client) { client.installUpdate(NdsFixture::region(1), 2); }},
+        {"ROOT.NDS", [](const NdsFixture& f) { return f.rootDatabasePath(); }, true,
+         [](const Client& client) { client.installUpdate(NdsFixture::region(1), 2); }},
+        {"file a partial update deletes",
+         [](const NdsFixture& f) { return f.deviceDir() + "/PRODUCT/R2/OBSOLETE.NDS"; }, true,
+         [](const Client& client) { client.installUpdate(NdsFixture::product(), 3); }},
+        {"fetch folder of the supplier", [](const NdsFixture& f) { return f.fetchDir() + "/00000001"; },
+         false, [](const Client& client) { client.fetchCatalog(NdsFixture::product()); }},
+        {"fetch folder when deleting", [](const NdsFixture& f) { return f.fetchDir() + "/00000001"; }, true,
+         [](const Client& client) { client.deleteUpdate(NdsFixture::product(), 1, 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NdsFixture fixture;
+        const Client client(fixture.config());
+        if (c.fetchFirst) {
+            client.fetchCatalog(NdsFixture::product());
+            client.fetchUpdate(NdsFixture::product(), 3);
+        } else {
+            std::filesystem::create_directories(fixture.fetchDir() + "/00000001");
+        }
+        // The real file or folder moves outside both trees; a link takes its place.
+        TestSupport::TempDir outside;
+        const std::string linked = c.linked(fixture);
+        const std::string target = outside.file("target");
+        std::filesystem::rename(linked, target);
+        std::filesystem::create_symlink(target, linked);
+        const std::string before = contentOf(outside.path());
+
+        EXPECT_THROW(c.call(client), Exception::SanityError);
+        EXPECT_EQ(contentOf(outside.path()), before);
+    }
 }

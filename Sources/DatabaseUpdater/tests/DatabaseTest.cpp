@@ -1,6 +1,8 @@
-#include "Database.h"
-#include "ColumnValue.h"
-#include "Row.h"
+#include "sqlite/Database.h"
+#include "sqlite/ColumnValue.h"
+#include "sqlite/Row.h"
+#include "sqlite/Statement.h"
+#include "sqlite/Transaction.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/Log.h>
@@ -9,6 +11,8 @@
 #include "RecordingPrinter.h"
 #include "SqlFixture.h"
 #include "TempDir.h"
+
+#include "ExpectThrow.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -92,17 +96,33 @@ TEST_F(DatabaseTest, ReadOnlyConnectionCannotWrite)
     EXPECT_EQ(TestSupport::sqliteCli(mPath, "SELECT count(*) FROM t"), "3\n");
 }
 
+TEST_F(DatabaseTest, ReadOnlyOpenRollsBackTheHotJournalOfAKilledWriter)
+{
+    // Enough pages that the writer's changes spill into the file before it dies.
+    TestSupport::makeDatabase(mPath,
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 400) INSERT INTO t SELECT i, hex(randomblob(450)), NULL FROM n;");
+    const std::string before = TestSupport::sqliteCli(mPath, ".sha3sum");
+    const std::string bytesBefore = TestSupport::readFile(mPath);
+    TestSupport::interruptTransaction(mPath, "UPDATE t SET b = 'changed';");
+    ASSERT_NE(TestSupport::readFile(mPath), bytesBefore) << "nothing spilled: the test proves nothing";
+
+    Database db(mPath, true);
+    std::string changed;
+    db.queryText("SELECT count(*) FROM t WHERE b = 'changed'", changed);
+    EXPECT_EQ(changed, "0");
+    EXPECT_FALSE(TestSupport::exists(mPath + "-journal"));
+    EXPECT_EQ(TestSupport::sqliteCli(mPath, ".sha3sum"), before);
+}
+
 TEST_F(DatabaseTest, MissingFileFailsInBothModesAndIsNeverCreated)
 {
     TestSupport::RecordingPrinter printer;
     const std::string missing = mDir.file("absent.db");
     for (bool readOnly : {true, false}) {
-        try {
-            Database db(missing, readOnly);
-            FAIL() << "opened a missing file";
-        } catch (const Exception::DatabaseError::OpenDatabaseError& e) {
-            EXPECT_EQ(e.getPath(), missing);
-        }
+        TestSupport::expectThrow<Exception::DatabaseError::OpenDatabaseError>(
+            [&] { Database db(missing, readOnly); },
+            [&](const Exception::DatabaseError::OpenDatabaseError& e) { EXPECT_EQ(e.getPath(), missing); });
     }
     EXPECT_FALSE(TestSupport::exists(missing));
     EXPECT_TRUE(printer.contains("Failed to open database " + missing));
@@ -173,17 +193,21 @@ const char* minimalVersionText()
 
 TEST_F(DatabaseTest, SqliteVersionIsCheckedOnEveryOpen)
 {
-    detail::setSqliteVersionForTesting(&oldVersionNumber, &oldVersionText);
-    try {
-        Database db(mPath, true);
-        ADD_FAILURE() << "old SQLite accepted";
-    } catch (const Exception::DatabaseError::SqliteVersionError& e) {
-        EXPECT_EQ(e.getCurrentVersion(), "3.8.10.2");
-        EXPECT_EQ(e.getMinimalVersion(), "3.8.11.1");
+    {
+        const detail::SqliteVersionOverride old(&oldVersionNumber, &oldVersionText);
+        TestSupport::expectThrow<Exception::DatabaseError::SqliteVersionError>(
+            [&] { Database db(mPath, true); },
+            [&](const Exception::DatabaseError::SqliteVersionError& e) {
+                EXPECT_EQ(e.getCurrentVersion(), "3.8.10.2");
+                EXPECT_EQ(e.getMinimalVersion(), "3.8.11.1");
+            });
     }
-    detail::setSqliteVersionForTesting(&minimalVersionNumber, &minimalVersionText);
+    {
+        const detail::SqliteVersionOverride minimal(&minimalVersionNumber, &minimalVersionText);
+        EXPECT_NO_THROW(Database(mPath, true));
+    }
+    // The library's own version is back once the override is gone, even after a failed check.
     EXPECT_NO_THROW(Database(mPath, true));
-    detail::setSqliteVersionForTesting(nullptr, nullptr);
 }
 
 TEST_F(DatabaseTest, FailedPrepareAndStepThrowDatabaseError)
@@ -195,4 +219,60 @@ TEST_F(DatabaseTest, FailedPrepareAndStepThrowDatabaseError)
     EXPECT_THROW(db.query("SELECT a FROM t", [](const Row&) { throw std::runtime_error("handler"); }),
                  std::runtime_error);
     EXPECT_EQ(db.execute("SELECT 1"), 1); // the statement of the failed handler was finalized
+}
+
+TEST_F(DatabaseTest, ConnectionsAndStatementsMove)
+{
+    Database first(mPath, false);
+    Database second(std::move(first));
+    EXPECT_EQ(second.execute("SELECT a FROM t"), 3);
+    EXPECT_FALSE(first.inTransaction());
+    Database third(mPath, true);
+    third = std::move(second); // the read-only connection closes, the moved one stays open
+    EXPECT_EQ(third.execute("DELETE FROM t WHERE a = 1"), 0);
+
+    Statement statement(third, "SELECT a FROM t ORDER BY rowid");
+    Statement moved(std::move(statement));
+    EXPECT_FALSE(statement.step()); // nothing left to step
+    EXPECT_TRUE(moved.step());
+    EXPECT_EQ(moved.row().column(0).toInt(), 0);
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
+{
+    const std::string count = "SELECT count(*) FROM t";
+    Database db(mPath, false);
+    {
+        Transaction transaction(db);
+        db.execute("DELETE FROM t");
+        EXPECT_TRUE(db.inTransaction());
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(TestSupport::sqliteCli(mPath, count), "3\n");
+    {
+        Transaction transaction(db);
+        db.execute("DELETE FROM t");
+        transaction.commit();
+    }
+    EXPECT_EQ(TestSupport::sqliteCli(mPath, count), "0\n");
+    // A statement that ended the transaction already leaves nothing to roll back, and no error.
+    TestSupport::RecordingPrinter printer;
+    {
+        Transaction transaction(db);
+        db.execute("ROLLBACK");
+    }
+    EXPECT_FALSE(printer.contains("E "));
+}
+
+TEST_F(DatabaseTest, RefusedTransactionControlFailsAtPrepare)
+{
+    Database db(mPath, false);
+    Transaction transaction(db);
+    db.refuseTransactionControl(true);
+    for (const char* sql : {"COMMIT", "ROLLBACK", "BEGIN", "END"})
+        EXPECT_THROW(db.execute(sql), Exception::DatabaseError) << sql;
+    EXPECT_NO_THROW(db.executeAll("SAVEPOINT s; DELETE FROM t; ROLLBACK TO s; RELEASE s;"));
+    EXPECT_TRUE(db.inTransaction());
+    db.refuseTransactionControl(false);
+    EXPECT_NO_THROW(transaction.commit());
 }

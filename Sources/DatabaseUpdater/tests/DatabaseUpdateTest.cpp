@@ -1,6 +1,6 @@
-#include "DatabaseUpdate.h"
-#include "APIAdapter.h"
-#include "IncrementalUpdateSql.h"
+#include "install/DatabaseUpdate.h"
+#include "api/APIAdapter.h"
+#include "formats/IncrementalUpdateSql.h"
 
 #include <Veltor/Nds/Update/ClientConfig.h>
 #include <Veltor/Nds/Update/Exception.h>
@@ -11,6 +11,8 @@
 #include "RecordingVfs.h"
 #include "SqlFixture.h"
 #include "TempDir.h"
+
+#include "ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -136,12 +138,8 @@ TEST_F(DatabaseUpdateTest, EncryptedDatabaseWithoutAnyPasswordIsAConfigurationEr
 {
     mKeys.keyStoreId = -1;
     DatabaseUpdate update = makeUpdate(7);
-    try {
-        update.execute(NullProgressObserver::instance());
-        FAIL() << "no exception";
-    } catch (const Exception::ConfigError& error) {
-        EXPECT_STREQ(error.what(), "Invalid Key Provider configuration");
-    }
+    TestSupport::expectThrow<Exception::ConfigError>(
+        [&] { update.execute(NullProgressObserver::instance()); }, "Invalid Key Provider configuration");
     // Nothing stays open: the next attempt starts again from the key provider.
     mKeys.regionPassword = kRegionPassword;
     update.execute(NullProgressObserver::instance());

@@ -1,6 +1,6 @@
-#include "FileLayout.h"
-#include "ProductDatabase.h"
-#include "RootDatabase.h"
+#include "databases/ProductDatabase.h"
+#include "databases/RootDatabase.h"
+#include "files/FileLayout.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 
@@ -8,6 +8,10 @@
 #include "NdsFixture.h"
 #include "SqlFixture.h"
 #include "TempDir.h"
+
+#include "CaseName.h"
+
+#include "ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +53,9 @@ TEST(RootDatabase, ProductListedTwiceIsNotFound)
                                   "INSERT INTO productDbTable VALUES (1, 2, 3, 'A', 1, 1, 4, 0, 'A/A.NDS');"
                                   "INSERT INTO productDbTable VALUES (1, 2, 3, 'B', 1, 1, 5, 0, 'B/B.NDS');");
     RootDatabase root(folder.file("ROOT.NDS"), true);
-    try {
-        root.getProductUri(kProduct);
-        FAIL() << "no exception";
-    } catch (const Exception::ProductNotFoundError& error) {
-        EXPECT_EQ(error.getProduct(), kProduct);
-    }
+    TestSupport::expectThrow<Exception::ProductNotFoundError>(
+        [&] { root.getProductUri(kProduct); },
+        [&](const Exception::ProductNotFoundError& error) { EXPECT_EQ(error.getProduct(), kProduct); });
     EXPECT_THROW(root.getProductVersion(kProduct), Exception::ProductNotFoundError);
 }
 
@@ -85,12 +86,11 @@ TEST(ProductDatabase, RegionVersionsAndBlockVersions)
         EXPECT_EQ(database.getMaxBlockVersion(1), 1);
         EXPECT_EQ(database.getMaxBlockVersion(2), 0);
         EXPECT_EQ(database.getMaxBlockVersion(), 4);
-        try {
-            database.getUpdateRegionVersion(7);
-            FAIL() << "no exception";
-        } catch (const Exception::UpdateRegionNotFoundError& error) {
-            EXPECT_EQ(error.getUpdateRegion(), NdsFixture::region(7));
-        }
+        TestSupport::expectThrow<Exception::UpdateRegionNotFoundError>(
+            [&] { database.getUpdateRegionVersion(7); },
+            [&](const Exception::UpdateRegionNotFoundError& error) {
+                EXPECT_EQ(error.getUpdateRegion(), NdsFixture::region(7));
+            });
         database.setUpdateRegionVersion(2, 3, true);
         const VersionState state = database.getUpdateRegionVersion(2);
         EXPECT_EQ(state.versionId, 3);
@@ -108,10 +108,13 @@ TEST(ProductDatabase, KeyIdsMatchTheInstallersDestinationPaths)
     const FileLayout layout(folder.file("fetch"), folder.file("root"));
     const std::string path = layout.databasePath("PRODUCT/PRODUCT.NDS");
     TestSupport::makeProductDatabase(path, "INSERT INTO urBuildingBlockVersionTable VALUES ('sub/A.NDS', 4), "
-                                           "('B.NDS', NULL), (NULL, 5), ('C.NDS', 6), ('C.NDS', 7);");
+                                           "('B.NDS', NULL), (NULL, 5), ('C.NDS', 6), ('C.NDS', 7), "
+                                           "('./D//d.NDS', 8), ('../E.NDS', 9), ('.', 10);");
     ProductDatabase database(kProduct, path, true);
+    // Other spellings of a name find the same destination; names leaving the folder none.
     const std::map<std::string, int> expected{{layout.databasePath("PRODUCT/sub/A.NDS"), 4},
-                                              {layout.databasePath("PRODUCT/C.NDS"), 7}};
+                                              {layout.databasePath("PRODUCT/C.NDS"), 7},
+                                              {layout.databasePath("PRODUCT/D/d.NDS"), 8}};
     EXPECT_EQ(database.getEncryptionKeyIds(), expected);
 }
 
@@ -119,6 +122,7 @@ TEST(ProductDatabase, KeyIdsMatchTheInstallersDestinationPaths)
 
 struct TextCase
 {
+    const char* name;
     const char* country;
     const char* language;
     const char* expected; // "id:name@version" in ascending region id
@@ -163,17 +167,19 @@ TEST_P(RegionTexts, FallBackToTheDefaultLanguage)
 // Region 6 names a version that versionTable lacks: it never gets texts.
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegionTexts,
-    testing::Values(TextCase{"GBR", "eng", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
-                    // found: unnamed regions added, empty names completed from the default language
-                    TextCase{"DEU", "ger", "1:Eins@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
-                    // the country has no row, the language has: its code is used
-                    TextCase{"AUT", "ger", "1:Eins@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
-                    // the language has no row at all: the default language
-                    TextCase{"FRA", "fre", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
-                    // a language without any names takes the default language's texts
-                    TextCase{"ITA", "ita", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
-                    // configuration texts stay SQL text values
-                    TextCase{"DEU", "x' OR '1'='1", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"}));
+    testing::Values(
+        TextCase{"default language", "GBR", "eng", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
+        // found: unnamed regions added, empty names completed from the default language
+        TextCase{"found language completed", "DEU", "ger", "1:Eins@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
+        // the country has no row, the language has: its code is used
+        TextCase{"language of another country", "AUT", "ger", "1:Eins@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
+        // the language has no row at all: the default language
+        TextCase{"unknown language", "FRA", "fre", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
+        // a language without any names takes the default language's texts
+        TextCase{"language without names", "ITA", "ita", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"},
+        // configuration texts stay SQL text values
+        TextCase{"quote in the language", "DEU", "x' OR '1'='1", "1:One@V1/d1 3:Three@V1/d3 4:Four@V1/d4"}),
+    TestSupport::CaseName());
 
 TEST(ProductDatabase, InstalledRegionsCarryTextsVersionsAndDirtyMarks)
 {

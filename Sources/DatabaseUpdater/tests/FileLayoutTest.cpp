@@ -1,13 +1,16 @@
-#include "FileLayout.h"
-#include "FileSystem.h"
-#include "RelativePath.h"
+#include "files/FileLayout.h"
+#include "api/RelativePath.h"
+#include "files/FileSystem.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 
 #include "Files.h"
 #include "TempDir.h"
 
+#include "ExpectThrow.h"
 #include <climits>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 using namespace Veltor::Nds::Update;
@@ -67,6 +70,18 @@ TEST(FileLayout, NamesFromOutsideNeverLeaveTheirFolder)
         EXPECT_TRUE(FileSystem::isSafeRelativeName(name)) << name;
 }
 
+TEST(FileLayout, EquivalentNamesGiveOnePath)
+{
+    const FileLayout layout("/fetch", "/stick/map");
+    for (const char* name :
+         {"./EUROPE/PRODUCT.NDS", "EUROPE//PRODUCT.NDS", "EUROPE/./PRODUCT.NDS", "EUROPE/PRODUCT.NDS/"})
+        EXPECT_EQ(layout.databasePath(name), "/stick/map/EUROPE/PRODUCT.NDS") << name;
+    EXPECT_EQ(layout.resourcePath(ResourceRequest(Product(1, 2, 3), 4, 5, "./sub//A.SQL")),
+              "/fetch/00000001/00000002/00000003/00000004/sub/A.SQL");
+    for (const char* name : {".", "./", "//", "./."})
+        EXPECT_THROW(layout.databasePath(name), Exception::SanityError) << name;
+}
+
 TEST(FileSystem, ParentDirectory)
 {
     EXPECT_EQ(FileSystem::parentDirectory("a/b/c"), "a/b");
@@ -103,10 +118,28 @@ TEST(FileSystem, FilesDeleteMoveAndSizes)
     EXPECT_FALSE(FileSystem::fileExists(b));
     EXPECT_FALSE(FileSystem::fileExists(dir.path())); // a folder is not a file
     EXPECT_EQ(FileSystem::fileSize(dir.path()), 0u);
-    try {
-        FileSystem::moveFile(a, b);
-        FAIL() << "moved a missing file";
-    } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("failed to move file '" + a + "': ", 0), 0u) << e.what();
-    }
+    TestSupport::expectThrow<Exception>(
+        [&] { FileSystem::moveFile(a, b); },
+        [&](const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("failed to move file '" + a + "': ", 0), 0u) << e.what();
+        });
+}
+
+TEST(FileSystem, RefuseLinksBelowTheBaseOnly)
+{
+    TempDir dir;
+    const std::string base = dir.file("base");
+    std::filesystem::create_directories(base + "/real/sub");
+    std::filesystem::create_directory_symlink(base + "/real", base + "/linked");
+    std::filesystem::create_directory_symlink(base, dir.file("base-link"));
+
+    EXPECT_NO_THROW(FileSystem::refuseLinks(base, base + "/real/sub/new/file"));
+    EXPECT_NO_THROW(FileSystem::refuseLinks(base + "/", base + "/real/sub"));
+    // The base itself may be a link; only what lies below it counts.
+    EXPECT_NO_THROW(FileSystem::refuseLinks(dir.file("base-link"), dir.file("base-link/real/x")));
+    for (const std::string& path : {base + "/linked", base + "/linked/sub/file", base + "//linked/file"})
+        EXPECT_THROW(FileSystem::refuseLinks(base, path), Exception::SanityError) << path;
+    EXPECT_THROW(FileSystem::refuseLinks(base + "/", base + "/linked/file"), Exception::SanityError);
+    // Paths outside the base are not its business.
+    EXPECT_NO_THROW(FileSystem::refuseLinks(dir.file("other"), base + "/linked/file"));
 }

@@ -1,10 +1,10 @@
-#include "APIAdapter.h"
-#include "Database.h"
-#include "DatabaseUpdate.h"
-#include "IncrementalUpdateNup.h"
-#include "IncrementalUpdateSql.h"
-#include "IncrementalUpdateSxz.h"
-#include "Row.h"
+#include "api/APIAdapter.h"
+#include "formats/IncrementalUpdateNup.h"
+#include "formats/IncrementalUpdateSql.h"
+#include "formats/IncrementalUpdateSxz.h"
+#include "install/DatabaseUpdate.h"
+#include "sqlite/Database.h"
+#include "sqlite/Row.h"
 
 #include <Veltor/Nds/Update/ClientConfig.h>
 #include <Veltor/Nds/Update/Exception.h>
@@ -14,6 +14,8 @@
 #include "RecordingProgress.h"
 #include "SqlFixture.h"
 #include "TempDir.h"
+
+#include "ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -150,14 +152,13 @@ TEST_F(IncrementalUpdateTest, NupOperationWithoutStatementFailsAndRollsBack)
                         "INSERT INTO transactionoperation VALUES (1, 1, 2);"
                         "INSERT INTO transactionoperationcolumn VALUES (0, 1, 1, 3, NULL, NULL, 1);") +
                 c.broken);
-        try {
-            applyThroughUpdate(std::make_unique<IncrementalUpdateNup>(package, 2));
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception::SanityError& error) {
-            EXPECT_NE(std::string(error.what()).find("Operation 2 of update package " + package),
-                      std::string::npos)
-                << error.what();
-        }
+        TestSupport::expectThrow<Exception::SanityError>(
+            [&] { applyThroughUpdate(std::make_unique<IncrementalUpdateNup>(package, 2)); },
+            [&](const Exception::SanityError& error) {
+                EXPECT_NE(std::string(error.what()).find("Operation 2 of update package " + package),
+                          std::string::npos)
+                    << error.what();
+            });
         EXPECT_EQ(rows(), mOriginal);
     }
 }
@@ -168,14 +169,12 @@ TEST_F(IncrementalUpdateTest, MissingUpdateFiles)
     EXPECT_THROW(applyThroughUpdate(std::make_unique<IncrementalUpdateNup>(missing, 1)),
                  Exception::DatabaseError::OpenDatabaseError);
     for (const bool packed : {false, true}) {
-        try {
-            applyThroughUpdate(packed ? std::make_unique<IncrementalUpdateSxz>(missing, 1)
-                                      : std::make_unique<IncrementalUpdateSql>(missing, 1));
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception::SanityError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Sanity check failed: Incremental update file not found: " + missing);
-        }
+        TestSupport::expectThrow<Exception::SanityError>(
+            [&] {
+                applyThroughUpdate(packed ? std::make_unique<IncrementalUpdateSxz>(missing, 1)
+                                          : std::make_unique<IncrementalUpdateSql>(missing, 1));
+            },
+            "Sanity check failed: Incremental update file not found: " + missing);
     }
 }
 
@@ -308,12 +307,9 @@ TEST_F(IncrementalUpdateTest, DamagedSxzFileFailsAndLeavesNothingApplied)
         SCOPED_TRACE(c.name);
         const std::string file = mDir.file("damaged.sxz");
         writeFile(file, c.content);
-        try {
-            applyThroughUpdate(std::make_unique<IncrementalUpdateSxz>(file, 1990));
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& error) {
-            EXPECT_STREQ(error.what(), "Failed to unpack data");
-        }
+        TestSupport::expectThrow<Exception>(
+            [&] { applyThroughUpdate(std::make_unique<IncrementalUpdateSxz>(file, 1990)); },
+            "Failed to unpack data");
         EXPECT_EQ(rows(), mOriginal);
     }
 }
@@ -328,3 +324,20 @@ TEST_F(IncrementalUpdateTest, SxzFileWithEmptyTextRunsNothing)
 }
 
 } // namespace
+
+// One line is one statement; a line far longer than any real one (a 1 GiB line hides in 156 KB of
+// XZ) is refused at the limit instead of being read into memory whole.
+TEST_F(IncrementalUpdateTest, OverlongLineIsRefusedAtTheLimit)
+{
+    const std::string sql = mDir.file("long.sql");
+    const std::string limit = std::to_string(IncrementalUpdateSql::kMaxLineLength);
+    ASSERT_EQ(run("(echo \"UPDATE T SET b = 'ran' WHERE a = 1;\"; printf \"SELECT '\"; head -c " + limit +
+                  " /dev/zero | tr '\\0' a; echo \"';\") | xz -0 > " + shellQuote(sql + ".xz")),
+              0);
+    TestSupport::expectThrow<Exception::SanityError>(
+        [&] { applyThroughUpdate(std::make_unique<IncrementalUpdateSxz>(sql + ".xz", 2)); },
+        [&](const Exception::SanityError& error) {
+            EXPECT_NE(std::string(error.what()).find("longer than"), std::string::npos) << error.what();
+        });
+    EXPECT_EQ(rows(), mOriginal);
+}

@@ -1,4 +1,4 @@
-#include "InstallOrder.h"
+#include "plan/InstallOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,6 @@ UpdateStep step(int region, int block, int from, int to)
     return s;
 }
 
-std::vector<std::vector<UpdateStep>> cut(const UpdatePlan& plan)
-{
-    std::vector<std::vector<UpdateStep>> runs;
-    for (std::size_t begin = 0; begin < plan.size();) {
-        const std::size_t end = InstallOrder::runEnd(plan, begin);
-        runs.emplace_back(plan.begin() + static_cast<long>(begin), plan.begin() + static_cast<long>(end));
-        begin = end;
-    }
-    return runs;
-}
-
 } // namespace
 
 TEST(InstallOrder, OneRegionTwoStepsGivesTwoRunsClosedByMetadata)
@@ -37,7 +26,7 @@ TEST(InstallOrder, OneRegionTwoStepsGivesTwoRunsClosedByMetadata)
     const UpdatePlan expected = {step(1, 2, 4, 5), step(1, 1, 4, 5), step(1, -1, 4, 5), step(1, 1, 5, 6),
                                  step(1, -1, 5, 6)};
     EXPECT_EQ(plan, expected);
-    const auto runs = cut(plan);
+    const auto runs = InstallOrder::runs(plan);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].size(), 3u);
     EXPECT_EQ(runs[1].back(), step(1, -1, 5, 6));
@@ -91,7 +80,7 @@ TEST(InstallOrder, RunRules)
     };
     for (const auto& c : cases) {
         std::vector<std::size_t> sizes;
-        for (const auto& run : cut(c.sortedPlan))
+        for (const auto& run : InstallOrder::runs(c.sortedPlan))
             sizes.push_back(run.size());
         EXPECT_EQ(sizes, c.runSizes) << c.rule;
     }

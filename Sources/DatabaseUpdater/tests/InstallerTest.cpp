@@ -1,6 +1,8 @@
-#include "Installer.h"
+#include "install/Installer.h"
 
 #include <Veltor/Nds/Update/Exception.h>
+
+#include "api/ClientConfigAccess.h"
 #include <Veltor/Nds/Update/IUpdateObserver.h>
 
 #include "Files.h"
@@ -8,6 +10,9 @@
 #include "RecordingPrinter.h"
 #include "SqlFixture.h"
 #include <Veltor/Nds/Update/ClientConfig.h>
+
+#include "ExpectThrow.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -160,12 +165,9 @@ TEST_F(InstallerTest, RunWithoutTransactionsChangesNothing)
 
 TEST_F(InstallerTest, RunMustEndWithMetadata)
 {
-    try {
-        install({step(1, 1, 1, 2, 2)}, false);
-        FAIL() << "installed a run without its metadata block";
-    } catch (const Exception::SanityError& e) {
-        EXPECT_STREQ(e.what(), "Sanity check failed: Update block does not end with metadata update");
-    }
+    TestSupport::expectThrow<Exception::SanityError>(
+        [&] { install({step(1, 1, 1, 2, 2)}, false); },
+        "Sanity check failed: Update block does not end with metadata update");
 }
 
 TEST_F(InstallerTest, WholeProductOfAnEmptyPlanRecordsTheBlockVersion)
@@ -213,4 +215,32 @@ TEST_F(InstallerMismatchTest, RegionLeftDirtyByTheUpdateIsCorrected)
     EXPECT_EQ(cli(mFixture.productDatabasePath(),
                   "SELECT versionId, isDirty FROM updateRegionTable WHERE updateRegionId = 1"),
               "2|0\n");
+}
+
+namespace {
+class InstallerWeightTest : public InstallerTest
+{
+protected:
+    // A summary that claims a negative number of operations for region 1's block update.
+    InstallerWeightTest()
+        : InstallerTest([](MirrorTransaction& t) {
+              if (t.sourceUri == "R1_BB1.SQL" && t.fromVersion == 1)
+                  t.numOperations = -5;
+          })
+    {}
+};
+} // namespace
+
+TEST_F(InstallerWeightTest, NegativeOperationsAndSizesWeighNothing)
+{
+    UpdateStep metadata = step(1, -1, 1, 2, -3);
+    UpdateStep block = step(1, 1, 1, 2, 2);
+    block.partial = 1;
+    block.dataSize = -(5 << 20);
+    // Region 2's run carries the whole weight of the plan, so its progress must show.
+    install({metadata, block, step(2, -1, 1, 2, 3), step(2, 1, 1, 2, 2)}, false);
+    const std::vector<int>& progress = mEvents.progress;
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int p) { return p > 0 && p < 100; }));
+    EXPECT_EQ(progress.back(), 100);
 }

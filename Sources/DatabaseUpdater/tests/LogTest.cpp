@@ -1,7 +1,7 @@
 #include <Veltor/Nds/Update/Log.h>
 
-#include "LogFormat.h"
 #include "RecordingPrinter.h"
+#include "api/LogFormat.h"
 
 #include <gtest/gtest.h>
 

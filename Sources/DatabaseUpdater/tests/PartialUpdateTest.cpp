@@ -1,6 +1,6 @@
-#include "PartialUpdateCopy.h"
-#include "PartialUpdateDelete.h"
-#include "PartialUpdateMove.h"
+#include "install/PartialUpdateCopy.h"
+#include "install/PartialUpdateDelete.h"
+#include "install/PartialUpdateMove.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 
@@ -8,6 +8,8 @@
 #include "RecordingPrinter.h"
 #include "RecordingProgress.h"
 #include "TempDir.h"
+
+#include "ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -210,12 +212,8 @@ TEST_F(PartialUpdateTest, MissingSourceFailsBeforeTouchingAnything)
     PartialUpdateMove move(mDestination, mSource);
     for (UpdateOperation* operation :
          {static_cast<UpdateOperation*>(&copy), static_cast<UpdateOperation*>(&move)}) {
-        try {
-            operation->execute(NullProgressObserver::instance());
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception::SanityError& error) {
-            EXPECT_EQ(error.what(), expected);
-        }
+        TestSupport::expectThrow<Exception::SanityError>(
+            [&] { operation->execute(NullProgressObserver::instance()); }, expected);
         EXPECT_FALSE(exists(mTemporary));
     }
     EXPECT_EQ(readFile(mDestination), "old content");

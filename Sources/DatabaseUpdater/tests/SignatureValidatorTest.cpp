@@ -1,4 +1,4 @@
-#include "SignatureValidator.h"
+#include "verify/SignatureValidator.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/Log.h>
@@ -9,6 +9,8 @@
 
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
+
+#include "ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -134,12 +136,11 @@ TEST_F(SignatureValidatorTest, NegativeCasesAnswerFalseWithoutThrowing)
 TEST_F(SignatureValidatorTest, UnsupportedTypeWithTextThrowsSanityError)
 {
     const std::string path = file("data.bin", "content");
-    try {
-        validator.validate(path, Signature{3, keys.sign(path)});
-        FAIL() << "no exception";
-    } catch (const Exception::SanityError& e) {
-        EXPECT_STREQ(e.what(), "Sanity check failed: Unsupported signature type");
-    }
+    TestSupport::expectThrow<Exception::SanityError>(
+        [&] {
+            validator.validate(path, Signature{3, keys.sign(path)});
+        },
+        "Sanity check failed: Unsupported signature type");
     EXPECT_THROW(validator.validate(path, Signature{-1, "AAAA"}), Exception::SanityError);
 }
 
@@ -149,12 +150,11 @@ TEST_F(SignatureValidatorTest, ConstructorRejectsKeysThatAreNotBase64OfSubjectPu
                                       " -RSAPublicKey_out -outform DER 2>/dev/null | openssl base64 -A");
     ASSERT_FALSE(pkcs1.empty());
     for (const std::string& key : {pkcs1, std::string("this is not a key"), std::string()}) {
-        try {
-            SignatureValidator rejected(key);
-            ADD_FAILURE() << "accepted " << key;
-        } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Failed to load public key: ", 0), 0u) << e.what();
-        }
+        TestSupport::expectThrow<Exception>(
+            [&] { SignatureValidator rejected(key); },
+            [&](const Exception& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("Failed to load public key: ", 0), 0u) << e.what();
+            });
     }
 }
 

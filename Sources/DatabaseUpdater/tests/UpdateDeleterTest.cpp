@@ -1,5 +1,5 @@
-#include "UpdateDeleter.h"
-#include "UpdatePlanner.h"
+#include "fetch/UpdateDeleter.h"
+#include "plan/UpdatePlanner.h"
 
 #include "Files.h"
 #include "NdsFixture.h"

@@ -1,6 +1,6 @@
-#include "InfoCollectorImpl.h"
-#include "RelativePath.h"
-#include "UpdatePlanner.h"
+#include "api/RelativePath.h"
+#include "plan/InfoCollectorImpl.h"
+#include "plan/UpdatePlanner.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 using namespace Veltor::Nds::Update;
 using TestSupport::NdsFixture;
@@ -61,8 +62,8 @@ TEST_F(UpdateInfoTest, NothingFetchedYet)
         TestSupport::readFile(mFixture.mirrorDir() + "/" + NdsFixture::catalogRelativePath()));
     RecordingProgress progress;
     const UpdateInfo info = collect(3, &progress);
-    // 1 -> 2: 2 + 3 per region, 2 product-level; 2 -> 3: 1 + 3 and 2 + 3 for the regions, 2 product-level.
-    EXPECT_EQ(info.getNumOperations(), 23u);
+    // 1 -> 2: 3 + 3 per region, 2 product-level; 2 -> 3: 1 + 3 and 2 + 3 for the regions, 2 product-level.
+    EXPECT_EQ(info.getNumOperations(), 25u);
     EXPECT_EQ(info.getDataSize(), mAllBytes);
     EXPECT_EQ(info.getFetchedDataSize(), 0u);
     EXPECT_FALSE(info.isFetched());
@@ -91,7 +92,7 @@ TEST_F(UpdateInfoTest, IncrementalOnlyIsNotPartial)
     EXPECT_FALSE(info.isPartial());
     EXPECT_TRUE(info.isFetched());
     EXPECT_EQ(info.getDataSize(), updateFileBytes(mFixture, 1));
-    EXPECT_EQ(info.getNumOperations(), 12u);
+    EXPECT_EQ(info.getNumOperations(), 14u);
 }
 
 TEST_F(UpdateInfoTest, DamagedUpdateFileIsNotFetched)
@@ -127,12 +128,16 @@ TEST_F(UpdateInfoTest, EmptyPlanIsFetchedAndEmpty)
     EXPECT_FALSE(info.isPartial());
 }
 
-TEST_F(UpdateInfoTest, NeedsAKeyProvider)
+TEST_F(UpdateInfoTest, HugeSizesSaturateInsteadOfWrapping)
 {
     mFixture.prefetch();
-    ClientConfig config(mFixture.fetchDir(), mFixture.deviceDir(), "eng", "GBR");
-    UpdatePlanner(config).planProduct(NdsFixture::product(), 3, mPlan);
+    UpdatePlanner(mConfig).planProduct(NdsFixture::product(), 3, mPlan);
+    for (UpdateStep& step : mPlan)
+        step.dataSize = std::numeric_limits<int64_t>::max();
     UpdateInfo info;
-    EXPECT_THROW(InfoCollectorImpl(config).getInfo(NdsFixture::product(), mPlan, info),
-                 Exception::ConfigError);
+    RecordingProgress progress;
+    InfoCollectorImpl(mConfig).getInfo(NdsFixture::product(), mPlan, info, progress);
+    EXPECT_EQ(info.getDataSize(), std::numeric_limits<uint64_t>::max());
+    EXPECT_TRUE(progress.isMonotonic());
+    EXPECT_EQ(progress.last(), 100);
 }

@@ -1,9 +1,9 @@
-#include "UpdateOperationList.h"
-#include "APIAdapter.h"
-#include "DatabaseUpdate.h"
-#include "PartialUpdateCopy.h"
-#include "PartialUpdateDelete.h"
-#include "PartialUpdateMove.h"
+#include "install/UpdateOperationList.h"
+#include "api/APIAdapter.h"
+#include "install/DatabaseUpdate.h"
+#include "install/PartialUpdateCopy.h"
+#include "install/PartialUpdateDelete.h"
+#include "install/PartialUpdateMove.h"
 
 #include <Veltor/Nds/Update/ClientConfig.h>
 #include <Veltor/Nds/Update/Exception.h>
@@ -14,6 +14,8 @@
 #include "RecordingVfs.h"
 #include "SqlFixture.h"
 #include "TempDir.h"
+
+#include "ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -106,12 +108,8 @@ TEST_F(UpdateOperationListTest, PartialAndDatabaseUpdatesOfOneFileExcludeEachOth
         SCOPED_TRACE(c.message);
         UpdateOperationList list(mLayout, mProduct, false);
         list.append(transaction("X.NDS", c.firstType, "first"), mNoKeys);
-        try {
-            list.append(transaction("X.NDS", c.secondType, "second"), mNoKeys);
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception::SanityError& error) {
-            EXPECT_EQ(error.what(), c.message);
-        }
+        TestSupport::expectThrow<Exception::SanityError>(
+            [&] { list.append(transaction("X.NDS", c.secondType, "second"), mNoKeys); }, c.message);
         EXPECT_EQ(list.getOperations().size(), 1u);
     }
 }
@@ -133,12 +131,8 @@ TEST_F(UpdateOperationListTest, UnsupportedTransactionsLeaveTheListAlone)
         SCOPED_TRACE(c.message);
         UpdateOperationList list(mLayout, mProduct, false);
         list.append(transaction("X.NDS", 2, "a.sql"), mNoKeys);
-        try {
-            list.append(transaction("Y.NDS", c.type, "b", c.compression), mNoKeys);
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception::SanityError& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
+        TestSupport::expectThrow<Exception::SanityError>(
+            [&] { list.append(transaction("Y.NDS", c.type, "b", c.compression), mNoKeys); }, c.message);
         EXPECT_EQ(destinations(list), std::vector<std::string>{mDir.file("root/X.NDS")});
     }
 }

@@ -1,10 +1,14 @@
-#include "UpdatePlanner.h"
+#include "plan/UpdatePlanner.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 
 #include "NdsFixture.h"
 #include "RecordingPrinter.h"
 #include "SqlFixture.h"
+
+#include "CaseName.h"
+
+#include "ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,7 @@ std::string describe(const std::vector<UpdateStep>& plan)
 
 struct CurrentVersionCase
 {
+    const char* name;
     int claimed;
     bool dirty;
     int maxBlock;
@@ -79,16 +84,22 @@ TEST_P(CurrentVersion, FollowsTheDirtyRegionRule)
 INSTANTIATE_TEST_SUITE_P(Cases, CurrentVersion,
                          testing::Values(
                              // clean: the claimed version, whatever the blocks say
-                             CurrentVersionCase{5, false, 9, 2, 5},
+                             CurrentVersionCase{"clean region", 5, false, 9, 2, 5},
                              // claimed 5, blocks reached 7: on from 5, back from 7, nothing between
-                             CurrentVersionCase{5, true, 7, 8, 5}, CurrentVersionCase{5, true, 7, 7, 5},
-                             CurrentVersionCase{5, true, 7, 5, 7}, CurrentVersionCase{5, true, 7, 4, 7},
-                             CurrentVersionCase{5, true, 7, 6, -1},
+                             CurrentVersionCase{"blocks ahead, on past them", 5, true, 7, 8, 5},
+                             CurrentVersionCase{"blocks ahead, on to them", 5, true, 7, 7, 5},
+                             CurrentVersionCase{"blocks ahead, back to the claim", 5, true, 7, 5, 7},
+                             CurrentVersionCase{"blocks ahead, back below the claim", 5, true, 7, 4, 7},
+                             CurrentVersionCase{"blocks ahead, between", 5, true, 7, 6, -1},
                              // claimed 7, blocks back at 5: only beyond the blocks
-                             CurrentVersionCase{7, true, 5, 8, 5}, CurrentVersionCase{7, true, 5, 6, 5},
-                             CurrentVersionCase{7, true, 5, 5, -1}, CurrentVersionCase{7, true, 5, 3, -1},
+                             CurrentVersionCase{"blocks behind, past the claim", 7, true, 5, 8, 5},
+                             CurrentVersionCase{"blocks behind, between", 7, true, 5, 6, 5},
+                             CurrentVersionCase{"blocks behind, to them", 7, true, 5, 5, -1},
+                             CurrentVersionCase{"blocks behind, below them", 7, true, 5, 3, -1},
                              // claimed and blocks agree, yet dirty: only onwards
-                             CurrentVersionCase{5, true, 5, 6, 5}, CurrentVersionCase{5, true, 5, 5, -1}));
+                             CurrentVersionCase{"dirty at one version, onwards", 5, true, 5, 6, 5},
+                             CurrentVersionCase{"dirty at one version, to it", 5, true, 5, 5, -1}),
+                         TestSupport::CaseName());
 
 // --- selection, pruning and chains ------------------------------------------------------------
 
@@ -165,19 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   1,
                                   false,
                                   "R1B1:1>2 R1B2:1>3"}),
-    [](const testing::TestParamInfo<SelectionCase>& info) { return "Case" + std::to_string(info.index); });
+    TestSupport::CaseName());
 
 TEST(ChainCheck, BrokenChainNamesTheGap)
 {
     RecordingPrinter log;
     std::vector<UpdateStep> steps = stepsOf({{6, 7, 1, 1}, {3, 5, 1, 1}});
-    try {
-        UpdatePlanner::checkChain(steps, NdsFixture::product());
-        FAIL() << "no exception";
-    } catch (const Exception::SanityError& error) {
-        EXPECT_STREQ(error.what(), "Sanity check failed: Broken update chain, UR:1, BB: 1, toVersion(5) != "
-                                   "fromVersion(6)");
-    }
+    TestSupport::expectThrow<Exception::SanityError>(
+        [&] { UpdatePlanner::checkChain(steps, NdsFixture::product()); },
+        "Sanity check failed: Broken update chain, UR:1, BB: 1, toVersion(5) != "
+        "fromVersion(6)");
     EXPECT_TRUE(log.contains("E Broken update chain, UR:1, BB: 1, toVersion(5) != fromVersion(6)"));
     EXPECT_TRUE(log.contains("E UR: 1 BB: 1 3 to 5"));
     EXPECT_TRUE(log.contains("E UR: 1 BB: 1 6 to 7"));
@@ -187,14 +195,13 @@ TEST(ChainCheck, UnavailableStepIsRefused)
 {
     RecordingPrinter log;
     std::vector<UpdateStep> steps = stepsOf({{3, 4, 2, 5}, {4, 5, 2, 5, 0}});
-    try {
-        UpdatePlanner::checkChain(steps, NdsFixture::product());
-        FAIL() << "no exception";
-    } catch (const Exception::UpdateNotAvailableError& error) {
-        EXPECT_EQ(error.getBuildingBlock(), BuildingBlock(NdsFixture::region(2), 5));
-        EXPECT_EQ(error.getFromVersion(), 4);
-        EXPECT_EQ(error.getToVersion(), 5);
-    }
+    TestSupport::expectThrow<Exception::UpdateNotAvailableError>(
+        [&] { UpdatePlanner::checkChain(steps, NdsFixture::product()); },
+        [&](const Exception::UpdateNotAvailableError& error) {
+            EXPECT_EQ(error.getBuildingBlock(), BuildingBlock(NdsFixture::region(2), 5));
+            EXPECT_EQ(error.getFromVersion(), 4);
+            EXPECT_EQ(error.getToVersion(), 5);
+        });
     EXPECT_TRUE(log.contains("E Update not available UR:2, BB: 5 from version 4 to 5"));
 }
 
@@ -266,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "R1B-1:1>2 R1B-1:2>3 R1B1:1>2 R1B1:2>3 R-1B-1:2>3", false,
                  "UPDATE updateRegionTable SET isDirty = 1 WHERE updateRegionId = 1;"
                  "UPDATE bBlockCompVersionTable SET versionId = 2 WHERE updateRegionId = 1;"}),
-    [](const testing::TestParamInfo<FormCase>& info) { return "Case" + std::to_string(info.index); });
+    TestSupport::CaseName());
 
 // --- refusals ------------------------------------------------------------------------------------
 
@@ -280,12 +287,11 @@ TEST(PlanningErrors, RegionMinusOneIsRefusedFirst)
     for (const auto& call :
          std::vector<PlanCall>{[&](UpdatePlanner&p, UpdatePlan&out) { p.planRegion(none, 3, out); },
                                [&](UpdatePlanner&p, UpdatePlan&out) { p.planRegion(none, 1, 3, out); }}) {
-        try {
-            call(planner, plan);
-            FAIL() << "no exception";
-        } catch (const Exception::UpdateRegionNotFoundError& error) {
-            EXPECT_EQ(error.getUpdateRegion(), none);
-        }
+        TestSupport::expectThrow<Exception::UpdateRegionNotFoundError>(
+            [&] { call(planner, plan); },
+            [&](const Exception::UpdateRegionNotFoundError& error) {
+                EXPECT_EQ(error.getUpdateRegion(), none);
+            });
     }
 }
 
@@ -298,13 +304,12 @@ TEST(PlanningErrors, MissingCatalogUnknownVersionsProductsAndRegions)
     EXPECT_THROW(planner.planProduct(kProduct, 1, 3, plan), Exception::CatalogNotFoundError);
 
     fixture.prefetch();
-    try {
-        planner.planProduct(kProduct, 4, plan);
-        FAIL() << "no exception";
-    } catch (const Exception::UpdateNotFoundError& error) {
-        EXPECT_EQ(error.getFromVersion(), 1);
-        EXPECT_EQ(error.getToVersion(), 4);
-    }
+    TestSupport::expectThrow<Exception::UpdateNotFoundError>(
+        [&] { planner.planProduct(kProduct, 4, plan); },
+        [&](const Exception::UpdateNotFoundError& error) {
+            EXPECT_EQ(error.getFromVersion(), 1);
+            EXPECT_EQ(error.getToVersion(), 4);
+        });
     EXPECT_THROW(planner.planProduct(Product(1, 2, 4), 3, plan), Exception::ProductNotFoundError);
     EXPECT_THROW(planner.planRegion(NdsFixture::region(7), 3, plan), Exception::UpdateRegionNotFoundError);
 }
@@ -321,13 +326,12 @@ TEST(PlanningErrors, DirtyRegionThatTheTargetCannotRepair)
     UpdatePlanner planner(config);
     UpdatePlan plan;
     RecordingPrinter log;
-    try {
-        planner.planRegion(kRegion1, 2, plan);
-        FAIL() << "no exception";
-    } catch (const Exception::UpdateNotPossibleError& error) {
-        EXPECT_EQ(error.getUpdateRegion(), kRegion1);
-        EXPECT_EQ(error.getToVersion(), 2);
-    }
+    TestSupport::expectThrow<Exception::UpdateNotPossibleError>(
+        [&] { planner.planRegion(kRegion1, 2, plan); },
+        [&](const Exception::UpdateNotPossibleError& error) {
+            EXPECT_EQ(error.getUpdateRegion(), kRegion1);
+            EXPECT_EQ(error.getToVersion(), 2);
+        });
     EXPECT_TRUE(log.contains("E Unable to update S:1 B:2 P:3 UR:1 from dirty version 1 to version 2"));
     EXPECT_TRUE(plan.empty());
 }
@@ -343,14 +347,13 @@ TEST(PlanningErrors, UnavailableCatalogStep)
     const ClientConfig config = fixture.config();
     UpdatePlanner planner(config);
     UpdatePlan plan;
-    try {
-        planner.planProduct(kProduct, 3, plan);
-        FAIL() << "no exception";
-    } catch (const Exception::UpdateNotAvailableError& error) {
-        EXPECT_EQ(error.getBuildingBlock(), BuildingBlock(kRegion2, 1));
-        EXPECT_EQ(error.getFromVersion(), 2);
-        EXPECT_EQ(error.getToVersion(), 3);
-    }
+    TestSupport::expectThrow<Exception::UpdateNotAvailableError>(
+        [&] { planner.planProduct(kProduct, 3, plan); },
+        [&](const Exception::UpdateNotAvailableError& error) {
+            EXPECT_EQ(error.getBuildingBlock(), BuildingBlock(kRegion2, 1));
+            EXPECT_EQ(error.getFromVersion(), 2);
+            EXPECT_EQ(error.getToVersion(), 3);
+        });
     // Only the unavailable pair is refused; region 1 still plans.
     plan.clear();
     EXPECT_NO_THROW(planner.planRegion(kRegion1, 3, plan));

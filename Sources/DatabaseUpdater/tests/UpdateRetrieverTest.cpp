@@ -1,13 +1,16 @@
-#include "UpdateRetriever.h"
-#include "InfoCollectorImpl.h"
-#include "RelativePath.h"
-#include "UpdatePlanner.h"
-#include "UpdateRetrieverImpl.h"
+#include "fetch/UpdateRetriever.h"
+#include "api/RelativePath.h"
+#include "fetch/UpdateRetrieverImpl.h"
+#include "plan/InfoCollectorImpl.h"
+#include "plan/UpdatePlanner.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 
+#include "CaseName.h"
 #include "Files.h"
+#include "ForkedChild.h"
 #include "MirrorBuilder.h"
+#include "NdsDatabases.h"
 #include "NdsFixture.h"
 #include "RecordingPrinter.h"
 #include "RecordingProgress.h"
@@ -15,12 +18,14 @@
 #include "TempDir.h"
 #include "TestKeys.h"
 
+#include "ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Veltor::Nds::Update;
@@ -153,7 +158,10 @@ TEST_P(WriteBuffer, AnySizeWritesTheSameFiles)
     EXPECT_FALSE(hasPartFile(mFixture.fetchDir()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WriteBuffer, testing::Values(0u, 7u, 4096u, 1048576u));
+INSTANTIATE_TEST_SUITE_P(Sizes, WriteBuffer, testing::Values(0u, 7u, 4096u, 1048576u),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                             return std::to_string(info.param);
+                         });
 
 TEST_F(RetrievalTest, SourceFailingHalfWayLeavesNothingBehind)
 {
@@ -186,29 +194,121 @@ TEST_F(RetrievalTest, SummaryFailingItsSignatureIsNeverOpened)
                                mFixture.mirrorDir() + "/" + summary,
                                std::filesystem::copy_options::overwrite_existing);
     mFixture.source().clearRequests();
-    try {
-        fetchUpdate(3);
-        FAIL() << "no exception";
-    } catch (const Exception& error) {
-        EXPECT_NE(std::string(error.what()).find(mFixture.fetchedPath(summary)), std::string::npos)
-            << error.what();
-    }
+    TestSupport::expectThrow<Exception>(
+        [&] { fetchUpdate(3); },
+        [&](const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(mFixture.fetchedPath(summary)), std::string::npos)
+                << error.what();
+        });
     EXPECT_EQ(mFixture.source().requests(), std::vector<std::string>{summary});
     EXPECT_FALSE(TestSupport::exists(mFixture.fetchedPath(summary)));
     EXPECT_FALSE(hasPartFile(mFixture.fetchDir()));
 }
 
-TEST_F(RetrievalTest, NeedsAKeyProviderBeforeTouchingAnything)
+// --- transfers that end without an error but do not deliver the signed file -------------------
+
+namespace {
+
+// Serves the mirror, but changes one file on the way, as a broken proxy or a short read would.
+class ManglingSource : public TestSupport::FakeUpdateSource
 {
-    ClientConfig config(mFixture.fetchDir(), mFixture.deviceDir(), "eng", "GBR");
-    config.setUpdateSource(mFixture.source());
-    EXPECT_THROW(UpdateRetriever(config).fetchCatalog(NdsFixture::product()), Exception::ConfigError);
-    EXPECT_TRUE(mFixture.source().requests().empty());
+public:
+    ManglingSource(const std::string& mirrorDir, std::string target,
+                   std::function<std::string(std::string)> mangle)
+        : FakeUpdateSource(mirrorDir), mMirrorDir(mirrorDir), mTarget(std::move(target)),
+          mMangle(std::move(mangle))
+    {}
+
+    using FakeUpdateSource::fetch;
+    void fetch(const std::string& relativePath, std::ostream& out, IFetchObserver& observer) const override
+    {
+        if (relativePath != mTarget)
+            return FakeUpdateSource::fetch(relativePath, out, observer);
+        const std::string content = mMangle(readFile(mMirrorDir + "/" + relativePath));
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        observer.onFetchProgress(100);
+    }
+
+private:
+    std::string mMirrorDir;
+    std::string mTarget;
+    std::function<std::string(std::string)> mMangle;
+};
+
+struct Mangling
+{
+    const char* name;
+    std::function<std::string(std::string)> mangle;
+};
+
+const Mangling kManglings[] = {
+    {"short", [](std::string s) { return s.substr(0, s.size() / 2); }},
+    {"empty", [](std::string) { return std::string(); }},
+    {"longer", [](std::string s) { return s + "x"; }},
+    {"different",
+     [](std::string s) {
+         s[s.size() / 2] ^= 1;
+         return s;
+     }},
+};
+
+} // namespace
+
+TEST_F(RetrievalTest, FileThatFailsItsSignatureIsNeverCertified)
+{
+    fetchCatalog();
+    fetchUpdate(3);
+    for (const std::string& target :
+         {NdsFixture::resourceRelativePath(1, "R1_BB1.SQL"), NdsFixture::summaryRelativePath(1, 2)}) {
+        for (const Mangling& m : kManglings) {
+            SCOPED_TRACE(target + ", " + m.name);
+            // The file on the stick is damaged, so it is fetched again.
+            TestSupport::writeFile(mFixture.fetchedPath(target), "earlier content");
+            ManglingSource source(mFixture.mirrorDir(), target, m.mangle);
+            mConfig.setUpdateSource(source);
+            EXPECT_THROW(fetchUpdate(3), Exception);
+            EXPECT_EQ(readFile(mFixture.fetchedPath(target)), "earlier content");
+            EXPECT_FALSE(hasPartFile(mFixture.fetchDir()));
+            EXPECT_FALSE(info(3).isFetched());
+        }
+        TestSupport::writeFile(mFixture.fetchedPath(target), mirrored(target));
+    }
+}
+
+TEST_F(RetrievalTest, CatalogMustOpenAsThisProductsCatalogBeforeItReplacesTheOne)
+{
+    fetchCatalog();
+    const std::string catalog = mFixture.fetchedPath(NdsFixture::catalogRelativePath());
+    const std::string good = readFile(catalog);
+    TestSupport::TempDir other;
+    TestSupport::makeCatalog(other.file("other.NUC"), TestSupport::catalogMetadataSql(1, 2, 4));
+    TestSupport::makeCatalog(other.file("new.NUC"), TestSupport::catalogMetadataSql(1, 2, 3, 20991231));
+    const Mangling cases[] = {
+        {"no database", [](std::string) { return std::string(5000, 'z'); }},
+        {"empty", [](std::string) { return std::string(); }},
+        {"cut short", [](std::string s) { return s.substr(0, s.size() / 2); }},
+        {"another product's", [&](std::string) { return readFile(other.file("other.NUC")); }},
+        {"too new for this library", [&](std::string) { return readFile(other.file("new.NUC")); }},
+    };
+    for (const Mangling& m : cases) {
+        SCOPED_TRACE(m.name);
+        ManglingSource source(mFixture.mirrorDir(), NdsFixture::catalogRelativePath(), m.mangle);
+        mConfig.setUpdateSource(source);
+        EXPECT_THROW(fetchCatalog(), Exception);
+        EXPECT_EQ(readFile(catalog), good);
+        EXPECT_FALSE(hasPartFile(mFixture.fetchDir()));
+    }
 }
 
 // --- hostile names from a signed summary ------------------------------------------------------
 
-class HostileSourceUri : public testing::TestWithParam<const char*>
+struct HostileName
+{
+    const char* name;
+    const char* sourceUri;
+};
+
+class HostileSourceUri : public testing::TestWithParam<HostileName>
 {};
 
 TEST_P(HostileSourceUri, IsRefusedBeforeAnythingIsFetched)
@@ -230,7 +330,7 @@ TEST_P(HostileSourceUri, IsRefusedBeforeAnythingIsFetched)
     // Sign a summary that names the hostile file, as a compromised service could.
     const std::string summary = folder.file("mirror/" + RelativePath::of(SummaryRequest(product, 1, 2)));
     TestSupport::makeDatabase(summary, "UPDATE transactionDefinition SET sourceUri = '" +
-                                           std::string(GetParam()) + "';");
+                                           std::string(GetParam().sourceUri) + "';");
     TestSupport::makeDatabase(folder.file("mirror/" + RelativePath::of(CatalogRequest(product))),
                               "UPDATE catalog SET checksum = '" +
                                   TestSupport::TestKeys::shared().sign(summary) + "';");
@@ -253,8 +353,13 @@ TEST_P(HostileSourceUri, IsRefusedBeforeAnythingIsFetched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileSourceUri,
-                         testing::Values("../../../../../escaped.SQL", "sub/../../x.SQL", "/tmp/absolute.SQL",
-                                         "C:escaped.SQL", "..\\escaped.SQL", ".."));
+                         testing::Values(HostileName{"parent folders", "../../../../../escaped.SQL"},
+                                         HostileName{"parent folders inside", "sub/../../x.SQL"},
+                                         HostileName{"absolute path", "/tmp/absolute.SQL"},
+                                         HostileName{"drive letter", "C:escaped.SQL"},
+                                         HostileName{"backslashes", "..\\escaped.SQL"},
+                                         HostileName{"parent folder alone", ".."}),
+                         TestSupport::CaseName());
 
 // --- a full disk ---------------------------------------------------------------------------------
 
@@ -269,27 +374,19 @@ TEST(FetchFileWriterLimits, FullDiskIsAnErrorAndLeavesNoFile)
     const UpdateRetrieverImpl retriever(config);
 
     // The file size limit applies to the child only; the parent keeps writing freely.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = TestSupport::runForked([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        int status = 1;
         try {
             retriever.visitResource(ResourceRequest(NdsFixture::product(), 0, 1, "big.bin"), target,
                                     Signature{2, signature}, 1 << 20, NullProgressObserver::instance());
         } catch (const Exception& error) {
-            status = std::string(error.what()).find("Failed to write file: " + target + ".part") == 0 ? 0 : 2;
-        } catch (...) {
-            status = 3;
+            return std::string(error.what()).find("Failed writing file: " + target + ".part") == 0 ? 0 : 2;
         }
-        ::_exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: other error text, 3: other exception";
+        return 1;
+    });
+    EXPECT_EQ(status, 0) << "1: reported success, 2: other error text, 100: other exception";
     EXPECT_FALSE(TestSupport::exists(target));
     EXPECT_FALSE(TestSupport::exists(target + ".part"));
 

@@ -3,7 +3,9 @@
 #include <Veltor/Nds/Update/UpdateInfo.h>
 #include <Veltor/Nds/Update/UpdateRegionInfo.h>
 
-#include "LogFormat.h"
+#include "api/LogFormat.h"
+
+#include "ExpectThrow.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -58,13 +60,14 @@ TEST(Handles, VersionBodyOutlivesItsLastDirectCopy)
     {
         VersionInfo version(5, "2016.Q1", "2016-03-01");
         VersionInfo same = version;
-        same = version; // assignment to a copy of itself keeps the count
-        EXPECT_EQ(version.useCount(), 2);
+        same = version; // assignment to a copy of itself keeps the body
+        EXPECT_EQ(&same.getName(), &version.getName()) << "copies share one body";
         region = std::make_unique<UpdateRegionInfo>(UpdateRegion(Product(1, 2, 3), 4), version, true);
-        EXPECT_EQ(version.useCount(), 3);
+        EXPECT_EQ(&region->getVersion().getName(), &version.getName());
     }
+    // Under AddressSanitizer a body freed with its last direct copy would fail here.
     EXPECT_EQ(region->getVersion().getName(), "2016.Q1");
-    EXPECT_EQ(region->getVersion().useCount(), 2); // the stored one and the returned copy
+    EXPECT_EQ(&region->getVersion().getName(), &region->getVersion().getName()); // the stored one, shared
 }
 
 TEST(Exceptions, TextsAndCarriedValues)
@@ -91,10 +94,8 @@ TEST(Exceptions, OpenDatabaseErrorIsCaughtByItsBases)
     EXPECT_THROW(thrower(), Exception::DatabaseError);
     EXPECT_THROW(thrower(), Exception);
     EXPECT_THROW(thrower(), std::exception);
-    try {
-        thrower();
-    } catch (const Exception::DatabaseError::OpenDatabaseError& e) {
+    TestSupport::expectThrow<Exception::DatabaseError::OpenDatabaseError>(thrower, [](const auto& e) {
         EXPECT_STREQ(e.what(), "Failed to open database: unable to open");
         EXPECT_EQ(e.getPath(), "/x/ROOT.NDS");
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include <Veltor/Nds/Update/UpdateInfo.h>
 #include <Veltor/Nds/Update/UpdateRegion.h>
 #include <Veltor/Nds/Update/UpdateRegionInfo.h>
+#include <Veltor/Nds/Update/Version.h>
 #include <Veltor/Nds/Update/VersionInfo.h>
 
 #include <list>
@@ -19,8 +20,8 @@ namespace Veltor::Nds::Update {
 class ZELKO_API Client
 {
 public:
-    static constexpr int LibraryVersion = 20170123;
-    static constexpr int ApiVersion = 20161111;
+    static constexpr int LibraryVersion = Update::LibraryVersion;
+    static constexpr int ApiVersion = Update::ApiVersion;
 
     explicit Client(const ClientConfig& config);
     Client(const Client&) = delete;

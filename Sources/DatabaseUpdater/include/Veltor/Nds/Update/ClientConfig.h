@@ -13,14 +13,14 @@ class IKeyProvider;
 class IFetchObserver;
 class IUpdateObserver;
 class IValidationObserver;
-class ClientConfig;
 
 namespace detail {
-void overrideApiVersion(ClientConfig& config, int32_t apiVersion);
+struct ClientConfigAccess;
 }
 
 // Everything a Client needs: folders, language, the caller's interfaces and four tuning values.
-// Copies are deep; the configuration never owns the interfaces it refers to.
+// Copies are deep; the configuration never owns the interfaces it refers to. Filled on one thread,
+// then read by the Client on the thread that calls it.
 class ZELKO_API ClientConfig
 {
 public:
@@ -67,7 +67,7 @@ public:
     void setWriteBufferSize(uint32_t size);
 
 private:
-    friend void detail::overrideApiVersion(ClientConfig& config, int32_t apiVersion);
+    friend struct detail::ClientConfigAccess;
     struct Body;
     std::unique_ptr<Body> mBody;
 };

@@ -7,6 +7,7 @@
 namespace Veltor::Nds::Update {
 
 // Key material of the caller: the signing public key and the passwords of encrypted databases.
+// Called on the thread that runs the Client operation, synchronously, from inside it.
 class ZELKO_API IKeyProvider
 {
 public:

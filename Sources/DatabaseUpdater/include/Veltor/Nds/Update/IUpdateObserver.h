@@ -6,6 +6,7 @@
 namespace Veltor::Nds::Update {
 
 // Installation progress and events. Any operation may throw Exception::UpdateCancel to abort.
+// Called on the thread that runs the Client operation, synchronously, from inside it.
 class ZELKO_API IUpdateObserver
 {
 public:

@@ -12,6 +12,7 @@ class IFetchObserver;
 
 // Delivers update files. Each fetch writes the complete file into the stream, reports that file's
 // progress, and throws Exception::UpdateSourceError or Exception::UpdateCancel on failure.
+// Called on the thread that runs the Client operation, synchronously, from inside it.
 class ZELKO_API IUpdateSource
 {
 public:

@@ -5,6 +5,7 @@
 namespace Veltor::Nds::Update {
 
 // Progress of signature checks. May throw Exception::UpdateCancel to abort.
+// Called on the thread that runs the Client operation, synchronously, from inside it.
 class ZELKO_API IValidationObserver
 {
 public:

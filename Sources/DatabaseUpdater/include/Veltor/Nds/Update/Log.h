@@ -22,6 +22,7 @@ public:
         LevelDebug = 4,
     };
 
+    // Called on whichever thread writes a log line, so it must cope with several at once.
     class ZELKO_API IPrinter
     {
     public:

@@ -20,4 +20,5 @@
 #include <Veltor/Nds/Update/UpdateRegion.h>
 #include <Veltor/Nds/Update/UpdateRegionInfo.h>
 #include <Veltor/Nds/Update/UpdateSourceBase.h>
+#include <Veltor/Nds/Update/Version.h>
 #include <Veltor/Nds/Update/VersionInfo.h>

@@ -17,9 +17,6 @@ public:
     const std::string& getName() const;
     const std::string& getDateTime() const;
 
-    // How many handles share this body (for diagnostics and tests).
-    long useCount() const { return mBody.use_count(); }
-
 private:
     struct Pimpl;
     std::shared_ptr<const Pimpl> mBody;

@@ -1,0 +1,194 @@
+#include "verify/SignatureValidator.h"
+
+#include "progress/ProgressTracker.h"
+
+#include <Veltor/Nds/Update/Exception.h>
+#include <Veltor/Nds/Update/Log.h>
+
+#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
+#include <cryptopp/base64.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/md5.h>
+#include <cryptopp/rsa.h>
+#include <cryptopp/sha.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Veltor::Nds::Update {
+
+namespace {
+
+// Files are read in blocks of this size; progress is reported once per block.
+constexpr size_t kBlockSize = 1048576;
+
+// Owns a file descriptor opened for reading.
+class InputFile
+{
+public:
+    explicit InputFile(const std::string& path) : mFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+
+    // Open, and a regular file (a directory opens, but cannot be read).
+    bool isReadable(uint64_t& size) const
+    {
+        struct stat info;
+        if (mFd < 0 || ::fstat(mFd, &info) != 0 || !S_ISREG(info.st_mode))
+            return false;
+        size = static_cast<uint64_t>(info.st_size);
+        return true;
+    }
+
+    // Fills as much of the buffer as the file has left; 0 at the end. Throws on a failed read.
+    size_t read(unsigned char* buffer, size_t size, const std::string& path) const
+    {
+        size_t filled = 0;
+        while (filled < size) {
+            const ssize_t count = ::read(mFd, buffer + filled, size - filled);
+            if (count > 0)
+                filled += static_cast<size_t>(count);
+            else if (count == 0)
+                break;
+            else if (errno != EINTR)
+                throw Exception("Failed to read file '" + path + "': " + std::strerror(errno));
+        }
+        return filled;
+    }
+
+private:
+    int mFd;
+};
+
+} // namespace
+
+struct SignatureValidator::Key
+{
+    explicit Key(const CryptoPP::RSA::PublicKey& key) : md5(key), sha1(key), sha256(key) {}
+
+    // Throws Exception::SanityError for a type other than 0, 1 and 2.
+    const CryptoPP::PK_Verifier& verifier(int type) const
+    {
+        switch (type) {
+        case 0:
+            return md5;
+        case 1:
+            return sha1;
+        case 2:
+            return sha256;
+        default:
+            throw Exception::SanityError("Unsupported signature type");
+        }
+    }
+
+    CryptoPP::RSASS<CryptoPP::PKCS1v15, CryptoPP::Weak::MD5>::Verifier md5;
+    CryptoPP::RSASS<CryptoPP::PKCS1v15, CryptoPP::SHA1>::Verifier sha1;
+    CryptoPP::RSASS<CryptoPP::PKCS1v15, CryptoPP::SHA256>::Verifier sha256;
+};
+
+SignatureValidator::SignatureValidator(const std::string& publicKey)
+{
+    try {
+        CryptoPP::RSA::PublicKey key;
+        CryptoPP::StringSource source(decodeBase64(publicKey), true);
+        key.BERDecode(source); // X.509 SubjectPublicKeyInfo, rsaEncryption only
+        mKey = std::make_unique<Key>(key);
+    } catch (const std::exception& e) {
+        throw Exception(std::string("Failed to load public key: ") + e.what());
+    }
+}
+
+SignatureValidator::~SignatureValidator() = default;
+
+bool SignatureValidator::validate(const std::string& path, const Signature& signature) const
+{
+    return validate(path, signature, NullProgressObserver::instance());
+}
+
+bool SignatureValidator::validate(const std::string& path, const Signature& signature,
+                                  ProgressObserver& progress) const
+{
+    const InputFile file(path);
+    uint64_t size = 0;
+    if (!file.isReadable(size))
+        return false;
+
+    try {
+        bool valid = false;
+        if (!signature.text.empty()) {
+            const std::unique_ptr<Verification> verification = begin(signature);
+            ProgressTracker tracker(progress, size);
+            const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
+            uint64_t done = 0;
+            while (const size_t count = file.read(buffer.get(), kBlockSize, path)) {
+                verification->update(reinterpret_cast<const char*>(buffer.get()), count);
+                done += count;
+                tracker.update(done);
+            }
+            valid = verification->verify();
+        }
+        Log::debug() << (valid ? "Validation successful: " : "Validation failed: ") << path;
+        return valid;
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(e.what());
+    } catch (...) {
+        Log::error() << "Caught unknown exception during the validation of " << path;
+        throw Exception::SanityError("Caught unknown exception");
+    }
+}
+
+struct SignatureValidator::Verification::State
+{
+    const CryptoPP::PK_Verifier* verifier = nullptr;
+    std::unique_ptr<CryptoPP::PK_MessageAccumulator> accumulator;
+};
+
+SignatureValidator::Verification::Verification(std::unique_ptr<State> state) : mState(std::move(state)) {}
+
+SignatureValidator::Verification::~Verification() = default;
+
+void SignatureValidator::Verification::update(const char* data, std::size_t size)
+{
+    if (mState->accumulator)
+        mState->accumulator->Update(reinterpret_cast<const CryptoPP::byte*>(data), size);
+}
+
+bool SignatureValidator::Verification::verify()
+{
+    return mState->accumulator && mState->verifier->VerifyAndRestart(*mState->accumulator);
+}
+
+std::unique_ptr<SignatureValidator::Verification> SignatureValidator::begin(const Signature& signature) const
+{
+    auto state = std::make_unique<Verification::State>();
+    if (!signature.text.empty()) {
+        state->verifier = &mKey->verifier(signature.type);
+        state->accumulator.reset(state->verifier->NewVerificationAccumulator());
+        // Exactly the key's signature length: longer decodings are cut, shorter ones padded with
+        // zeros, which cannot verify.
+        std::string block = decodeBase64(signature.text);
+        block.resize(state->verifier->SignatureLength(), '\0');
+        state->verifier->InputSignature(*state->accumulator,
+                                        reinterpret_cast<const CryptoPP::byte*>(block.data()), block.size());
+    }
+    return std::unique_ptr<Verification>(new Verification(std::move(state)));
+}
+
+std::string decodeBase64(const std::string& text)
+{
+    std::string result;
+    CryptoPP::StringSource source(text, true, new CryptoPP::Base64Decoder(new CryptoPP::StringSink(result)));
+    return result;
+}
+
+} // namespace Veltor::Nds::Update

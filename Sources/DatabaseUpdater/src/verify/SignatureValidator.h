@@ -1,0 +1,56 @@
+#pragma once
+
+#include "progress/ProgressObserver.h"
+#include "verify/Signature.h"
+
+#include <memory>
+#include <string>
+
+namespace Veltor::Nds::Update {
+
+// Checks files on disk against RSA signatures with one public key, decoded once at construction.
+// Used on the thread of the operation that built it.
+class SignatureValidator
+{
+public:
+    // Checks bytes fed in order, as they are written or read, against one signature.
+    class Verification
+    {
+    public:
+        ~Verification();
+        Verification(const Verification&) = delete;
+        Verification& operator=(const Verification&) = delete;
+
+        void update(const char* data, std::size_t size);
+        // True when the bytes fed so far carry the signature; false for an empty signature text.
+        bool verify();
+
+    private:
+        friend class SignatureValidator;
+        struct State;
+        explicit Verification(std::unique_ptr<State> state);
+        std::unique_ptr<State> mState;
+    };
+
+    // publicKey: base64 of a DER X.509 SubjectPublicKeyInfo of an RSA key.
+    // Throws Exception "Failed to load public key: ..." when it cannot be decoded.
+    explicit SignatureValidator(const std::string& publicKey);
+    ~SignatureValidator();
+
+    // True when the file exists, is readable and carries the signature. A missing file is false.
+    // Throws Exception::SanityError for an unsupported signature type with a non-empty text.
+    bool validate(const std::string& path, const Signature& signature) const;
+    bool validate(const std::string& path, const Signature& signature, ProgressObserver& progress) const;
+    // A check of bytes still to come. Throws Exception::SanityError for an unsupported signature
+    // type with a non-empty text.
+    std::unique_ptr<Verification> begin(const Signature& signature) const;
+
+private:
+    struct Key;
+    std::unique_ptr<Key> mKey;
+};
+
+// Standard base64 decoding (signatures, keys, database passwords).
+std::string decodeBase64(const std::string& text);
+
+} // namespace Veltor::Nds::Update

@@ -1,0 +1,7 @@
+// A shared library that takes in zelko_static whole, as the engine does.
+#include <Veltor/Nds/Update/Update.h>
+
+int zelkoProbeVersion()
+{
+    return Veltor::Nds::Update::Client::getVersion();
+}
