@@ -522,6 +522,23 @@ TEST_F(HttpQueryTest, PauseAndResumeContinueFromThePosition)
     EXPECT_EQ(lines[1], "GET /maps/map.tar bytes=" + std::to_string(received) + "- 206");
 }
 
+TEST_F(HttpQueryTest, AStartDuringTheRetryWaitSendsTheRequestAtOnce)
+{
+    iServer->control(R"({"drop_after": 300000, "times": 1})");
+    QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) {
+        query.SetTimeout(1);
+        query.SetRetryInterval(30);
+    });
+    run.query().OnStart();
+    ASSERT_TRUE(run.waitState(HttpQuery::StateRetryConnect));
+    run.query().OnStart();
+    ASSERT_TRUE(run.waitFinished(5000)); // long before the retry interval
+    EXPECT_EQ(run.results[0], HttpQuery::QuerySuccess);
+    EXPECT_TRUE(run.data == iMap);
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{"GET /maps/map.tar - 200", "GET /maps/map.tar bytes=300000- 206"}));
+}
+
 TEST_F(HttpQueryTest, APauseDuringTheRetryWaitPausesAndAStartThenWaitsNoLonger)
 {
     iServer->control(R"({"drop_after": 300000, "times": 1})");
@@ -531,10 +548,6 @@ TEST_F(HttpQueryTest, APauseDuringTheRetryWaitPausesAndAStartThenWaitsNoLonger)
     });
     run.query().OnStart();
     ASSERT_TRUE(run.waitState(HttpQuery::StateRetryConnect));
-    // A start while waiting to retry changes nothing.
-    run.query().OnStart();
-    run.sync();
-    EXPECT_EQ(run.query().GetState(), HttpQuery::StateRetryConnect);
     EXPECT_EQ(requests(), 1u);
     run.query().OnPause();
     ASSERT_TRUE(run.waitState(HttpQuery::StatePaused));

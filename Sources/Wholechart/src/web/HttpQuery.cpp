@@ -171,9 +171,9 @@ void HttpQuery::OnStartInternal(qint64 position)
 {
     if (StateIsOneOf({StateCompleted, StateInitial}))
         State2Initial(position);
-    // While throttled, waiting to retry or following a redirect the transfer goes on by itself;
-    // a start then changes nothing.
-    if (StateIsOneOf({StateChunksLimit, StateRetryConnect, StateRedirected, StateInProgress}))
+    // While throttled or following a redirect the transfer goes on by itself; a start then
+    // changes nothing. A start while waiting to retry sends the request at once.
+    if (StateIsOneOf({StateChunksLimit, StateRedirected, StateInProgress}))
         return;
     Resume();
 }
