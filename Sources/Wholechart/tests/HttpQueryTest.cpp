@@ -202,6 +202,27 @@ TEST_F(HttpQueryTest, WholeDownloadWithProgressAndNoRange)
     EXPECT_EQ(log(), std::vector<std::string>{"GET /maps/map.tar - 200"});
 }
 
+TEST_F(HttpQueryTest, AReadBufferBoundsEveryChunkEvenWhenTheConsumerLags)
+{
+    iServer->control(R"({"pace": 131072, "pace_delay": 0.02})"); // bursts of 128 KiB
+    QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) { query.SetReadBufferSize(16384); });
+    run.consume = false;
+    std::vector<int> sizes;
+    run.query().OnStart(0);
+    // The consumer comes by only now and then; the network layer must not read ahead meanwhile.
+    while (!run.waitFinished(30)) {
+        for (QByteArray chunk = run.query().TakeChunk(); !chunk.isEmpty(); chunk = run.query().TakeChunk()) {
+            sizes.push_back(chunk.size());
+            run.data += chunk.toStdString();
+        }
+    }
+    run.takeAll();
+    EXPECT_EQ(run.results[0], HttpQuery::QuerySuccess);
+    EXPECT_TRUE(run.data == iMap);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 16384);
+}
+
 TEST_F(HttpQueryTest, StartAtAPositionAsksForTheRestAndCountsTheWholeSize)
 {
     QueryRun run(HttpQuery::OperationGet, mapUrl(), downloadSettings());

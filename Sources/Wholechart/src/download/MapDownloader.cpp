@@ -62,6 +62,7 @@ MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QSt
     iQuery->SetRetryInterval(options.retrySeconds);
     iQuery->SetTimeout(options.timeoutSeconds);
     iQuery->SetChunksLimit(options.chunksLimit);
+    iQuery->SetReadBufferSize(options.chunkBytes);
     connect(iQuery, &web::HttpQuery::DataAvailable, this, &MapDownloader::OnDataAvailable);
     connect(iQuery, &web::HttpQuery::DownLoadProgress, this, &MapDownloader::OnDownLoadProgress);
     connect(iQuery, &web::HttpQuery::QueryFinished, this, &MapDownloader::OnQueryFinished);

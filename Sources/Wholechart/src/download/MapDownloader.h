@@ -48,7 +48,8 @@ public:
         int timeoutSeconds = 15;
         int retrySeconds = 15;
         int chunksLimit = 1024;
-        bool syncWhenDone = true; // flush the stick's file system before reporting success
+        qint64 chunkBytes = 32 * 1024; // read ahead of the unpacking, per chunk
+        bool syncWhenDone = true;      // flush the stick's file system before reporting success
     };
 
     // Creates the target folder (fails with std::runtime_error when it exists or cannot be made).

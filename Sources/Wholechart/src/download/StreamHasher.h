@@ -19,7 +19,7 @@ namespace NWholechart {
 class StreamHasher
 {
 public:
-    static constexpr qint64 kMaxQueuedBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kMaxQueuedBytes = 16 * 1024 * 1024;
 
     StreamHasher();
     // Stops the hashing thread (what is queued is dropped).

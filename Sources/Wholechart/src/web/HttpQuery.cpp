@@ -84,6 +84,11 @@ void HttpQuery::SetChunksLimit(int count)
     iChunksLimit = std::max(0, count);
 }
 
+void HttpQuery::SetReadBufferSize(qint64 bytes)
+{
+    iReadBufferSize = std::max<qint64>(0, bytes);
+}
+
 QString HttpQuery::QueryItem(const QString& name) const
 {
     return iQueryItems.value(name);
@@ -445,6 +450,7 @@ bool HttpQuery::State2InProgress()
     iReply = iOperation == OperationHead ? iManager->head(request) : iManager->get(request);
     if (!iReply)
         return false;
+    iReply->setReadBufferSize(iReadBufferSize);
     connect(iReply, &QNetworkReply::readyRead, this, &HttpQuery::OnHttpReadyRead);
     connect(iReply, &QNetworkReply::downloadProgress, this, &HttpQuery::OnHttpDownloadProgress);
     connect(iReply, &QNetworkReply::finished, this, &HttpQuery::OnHttpFinished);

@@ -80,6 +80,10 @@ public:
     void SetPipelining(bool pipelining);
     // Chunks kept before the transfer is throttled (aborted, resumed once all are taken).
     void SetChunksLimit(int count);
+    // Bytes that the network layer reads ahead of us; beyond them it stops reading from the
+    // connection until we have taken them (0: no bound). Bounds each chunk and keeps a slow
+    // consumer from making the chunks ever larger.
+    void SetReadBufferSize(qint64 bytes);
 
     QString QueryItem(const QString& name) const;
     QByteArray RawHeader(const QByteArray& name) const;
@@ -177,6 +181,7 @@ private:
     int iTimeoutMs = 0;
     int iRetryMs = 0;
     int iChunksLimit = 0;
+    qint64 iReadBufferSize = 0;
     bool iFollowRedirects = false;
     bool iPipelining = false;
 
