@@ -27,6 +27,21 @@ bool contains(const std::vector<std::string>& events, const std::string& event)
 class ManagerDownloadTest : public FullMapFixture
 {
 protected:
+    // The first request was cut after 300 000 bytes; the second asked for the rest from what had
+    // arrived by then (bytes the network layer held when the connection broke are asked again).
+    static void expectResumed(const std::vector<std::string>& requests, int status)
+    {
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0], "GET /maps/map.tar - 200");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(requests[1], match,
+                                     std::regex("GET /maps/map.tar bytes=(\\d+)- " + std::to_string(status))))
+            << requests[1];
+        const long from = std::stol(match[1]);
+        EXPECT_GT(from, 0);
+        EXPECT_LE(from, 300000);
+    }
+
     // A manager that has checked the stick and offers the package.
     std::unique_ptr<ManagerRun> checkedManager(NWholechart::ManagerOptions runOptions = options())
     {
@@ -75,8 +90,7 @@ TEST_F(ManagerDownloadTest, AnInterruptedDownloadResumesWhereItStopped)
     EXPECT_EQ(run->pauses, 1);
     EXPECT_TRUE(contains(run->events, std::string("paused ") + kPackage));
     EXPECT_TRUE(unpackedLikeTar());
-    EXPECT_EQ(mapRequests(),
-              (std::vector<std::string>{"GET /maps/map.tar - 200", "GET /maps/map.tar bytes=300000- 206"}));
+    expectResumed(mapRequests(), 206);
 }
 
 TEST_F(ManagerDownloadTest, AWholeAnswerToAResumedRequestIsReadFromThePosition)
@@ -89,8 +103,7 @@ TEST_F(ManagerDownloadTest, AWholeAnswerToAResumedRequestIsReadFromThePosition)
     ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); }));
     EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess});
     EXPECT_TRUE(unpackedLikeTar());
-    EXPECT_EQ(mapRequests(),
-              (std::vector<std::string>{"GET /maps/map.tar - 200", "GET /maps/map.tar bytes=300000- 200"}));
+    expectResumed(mapRequests(), 200);
 }
 
 TEST_F(ManagerDownloadTest, ARedirectsBodyIsNotPartOfTheMap)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -93,11 +94,14 @@ public:
         return waitFor([&] { return downloads.size() > before; });
     }
 
-    // Waits until the manager's thread has run everything posted to it so far.
+    // Waits until the manager's thread has run everything posted to it so far. The standard mutex
+    // makes that order visible to ThreadSanitizer (Qt's own hand-over is not).
     void sync()
     {
         QMetaObject::invokeMethod(
-            manager.get(), [] {}, Qt::BlockingQueuedConnection);
+            manager.get(), [this] { std::lock_guard<std::mutex> handOver(iHandOver); },
+            Qt::BlockingQueuedConnection);
+        std::lock_guard<std::mutex> handOver(iHandOver);
         QCoreApplication::processEvents();
     }
 
@@ -119,6 +123,7 @@ public:
 
 private:
     QThread iThread;
+    std::mutex iHandOver;
 };
 
 } // namespace WholechartTests

@@ -48,6 +48,14 @@ void SyncFileSystem(const std::string& folder)
 
 } // namespace
 
+MapDownloader* MapDownloader::Create(const QString& mapId, const QString& url, const QString& targetPath,
+                                     const QByteArray& checksum, const Options& options, QThread* thread)
+{
+    auto* downloader = new MapDownloader(mapId, url, targetPath, checksum, options);
+    downloader->moveToThread(thread);
+    return downloader;
+}
+
 MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
                              const QByteArray& checksum, const Options& options)
     : iMapId(mapId), iTargetPath(targetPath), iChecksum(checksum), iSyncWhenDone(options.syncWhenDone),
@@ -73,6 +81,7 @@ MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QSt
 
 MapDownloader::~MapDownloader()
 {
+    std::lock_guard<std::mutex> lock(iControlMutex);
     web::HttpQuery* query = iQuery;
     // The query and its network objects belong to the query thread: they end there.
     QMetaObject::invokeMethod(
@@ -80,6 +89,30 @@ MapDownloader::~MapDownloader()
     iQueryThread.quit();
     if (!iQueryThread.wait(kThreadStopMs))
         Logger::LogWarning(kTag, "the query thread did not end in time");
+}
+
+void MapDownloader::Start()
+{
+    std::lock_guard<std::mutex> lock(iControlMutex);
+    QMetaObject::invokeMethod(this, "OnStartDownload", Qt::QueuedConnection);
+}
+
+void MapDownloader::Pause()
+{
+    std::lock_guard<std::mutex> lock(iControlMutex);
+    QMetaObject::invokeMethod(this, "OnPauseDownload", Qt::QueuedConnection);
+}
+
+void MapDownloader::Abort()
+{
+    std::lock_guard<std::mutex> lock(iControlMutex);
+    QMetaObject::invokeMethod(this, "OnAbortDownload", Qt::QueuedConnection);
+}
+
+QString MapDownloader::MapId() const
+{
+    std::lock_guard<std::mutex> lock(iControlMutex);
+    return iMapId;
 }
 
 void MapDownloader::OnStartDownload()

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 
 namespace tar {
 class Extractor;
@@ -52,12 +53,19 @@ public:
         bool syncWhenDone = true;      // flush the stick's file system before reporting success
     };
 
-    // Creates the target folder (fails with std::runtime_error when it exists or cannot be made).
-    MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
-                  const QByteArray& checksum, const Options& options);
+    // A downloader that lives in the given thread; creates the target folder (fails with
+    // std::runtime_error when it exists or cannot be made).
+    static MapDownloader* Create(const QString& mapId, const QString& url, const QString& targetPath,
+                                 const QByteArray& checksum, const Options& options, QThread* thread);
     ~MapDownloader() override;
 
-    QString MapId() const { return iMapId; }
+    // Controls for the manager's thread: each posts the slot of the same name to the downloader's
+    // thread. They and the destructor take iControlMutex, so the downloader is seen to be deleted
+    // after the last of them (also by a race detector).
+    void Start();
+    void Pause();
+    void Abort();
+    QString MapId() const;
 
 signals:
     void MapDownloadProgress(const QString& mapId, qint64 received, qint64 total);
@@ -77,10 +85,13 @@ private slots:
     void OnDownLoadProgress(qint64 received, qint64 total);
 
 private:
+    MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
+                  const QByteArray& checksum, const Options& options);
     void Consume(const QByteArray& chunk);
     void FailExtraction(const QString& reason);
     Result Verify();
 
+    mutable std::mutex iControlMutex;
     const QString iMapId;
     const QString iTargetPath;
     const QByteArray iChecksum;

@@ -25,6 +25,13 @@ void LogImportant(const QString& tag, const QString& text)
     Logger::LogAllowed(tag, text, true, Logger::ELogImportant, 0);
 }
 
+// A text for the manager's thread that shares nothing with the caller's (Qt's sharing of texts
+// between threads is sound, but a race detector cannot see the library's own atomics).
+QString Own(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
 void LogMaps(const MapInfoMap& maps)
 {
     Logger::LogInformation(kMetadataTag, QString("Got: %1 available maps").arg(maps.size()));
@@ -71,8 +78,11 @@ QString Manager::Tag(const char* operation) const
 
 MapInfoMap Manager::GetMaps() const
 {
+    // A copy of its own: the caller's thread never shares the table's nodes with ours.
     std::lock_guard<std::recursive_mutex> lock(iLock);
-    return iMaps;
+    MapInfoMap copy = iMaps;
+    copy.detach();
+    return copy;
 }
 
 QString Manager::GetRegion() const
@@ -141,23 +151,26 @@ void Manager::OnStartCheck()
 
 void Manager::OnUpdateCheck(const QString& identifier, const QString& currentVersion)
 {
-    QMetaObject::invokeMethod(this, "OnUpdateCheckInternal", Qt::QueuedConnection, Q_ARG(QString, identifier),
-                              Q_ARG(QString, currentVersion));
+    QMetaObject::invokeMethod(this, "OnUpdateCheckInternal", Qt::QueuedConnection,
+                              Q_ARG(QString, Own(identifier)), Q_ARG(QString, Own(currentVersion)));
 }
 
 void Manager::OnStartDownload(const QString& mapId)
 {
-    QMetaObject::invokeMethod(this, "OnStartDownloadInternal", Qt::QueuedConnection, Q_ARG(QString, mapId));
+    QMetaObject::invokeMethod(this, "OnStartDownloadInternal", Qt::QueuedConnection,
+                              Q_ARG(QString, Own(mapId)));
 }
 
 void Manager::OnAbortDownload(const QString& mapId)
 {
-    QMetaObject::invokeMethod(this, "OnAbortDownloadInternal", Qt::QueuedConnection, Q_ARG(QString, mapId));
+    QMetaObject::invokeMethod(this, "OnAbortDownloadInternal", Qt::QueuedConnection,
+                              Q_ARG(QString, Own(mapId)));
 }
 
 void Manager::OnPauseDownload(const QString& mapId)
 {
-    QMetaObject::invokeMethod(this, "OnPauseDownloadInternal", Qt::QueuedConnection, Q_ARG(QString, mapId));
+    QMetaObject::invokeMethod(this, "OnPauseDownloadInternal", Qt::QueuedConnection,
+                              Q_ARG(QString, Own(mapId)));
 }
 
 void Manager::OnSendReportMapSpace(qint64 mapSpace)
@@ -174,14 +187,14 @@ void Manager::OnStop()
 void Manager::OnUpdateInstallationPackagePrefix(const QString& stickRoot)
 {
     QMetaObject::invokeMethod(this, "OnUpdateInstallationPackagePrefixInternal", Qt::QueuedConnection,
-                              Q_ARG(QString, stickRoot));
+                              Q_ARG(QString, Own(stickRoot)));
 }
 
 void Manager::OnLocaleChanged(const QString& locale)
 {
     // The service client belongs to the manager's thread; a call from elsewhere goes there.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, "OnLocaleChanged", Qt::QueuedConnection, Q_ARG(QString, locale));
+        QMetaObject::invokeMethod(this, "OnLocaleChanged", Qt::QueuedConnection, Q_ARG(QString, Own(locale)));
         return;
     }
     iLocale = locale;
@@ -397,7 +410,7 @@ void Manager::OnStartDownloadInternal(const QString& mapId)
     const MapInfo entry = Entry(mapId);
     if (iDownloader) {
         if (entry.Valid())
-            QMetaObject::invokeMethod(iDownloader, "OnStartDownload", Qt::QueuedConnection);
+            iDownloader->Start();
         else
             SetState(mapId, MapInfo::MapInterrupted);
         return;
@@ -446,8 +459,8 @@ IManager::Result Manager::StartDownload(const QString& mapId, const MapInfo& ent
 
     MapDownloader* downloader = nullptr;
     try {
-        downloader = new MapDownloader(mapId, entry.url, target + QDir::separator() + databaseName,
-                                       entry.checksum, iOptions.download);
+        downloader = MapDownloader::Create(mapId, entry.url, target + QDir::separator() + databaseName,
+                                           entry.checksum, iOptions.download, &iDownloadThread);
     } catch (const std::exception& error) {
         LogImportant(tag,
                      QString("map %1 cannot be unpacked: %2").arg(mapId, QString::fromUtf8(error.what())));
@@ -460,9 +473,8 @@ IManager::Result Manager::StartDownload(const QString& mapId, const MapInfo& ent
     iCleanRequested = false;
     ++iDownloadNumber;
     ConnectDownloader(downloader);
-    downloader->moveToThread(&iDownloadThread);
     iDownloadThread.start(QThread::InheritPriority);
-    QMetaObject::invokeMethod(downloader, "OnStartDownload", Qt::QueuedConnection);
+    downloader->Start();
     SetState(mapId, MapInfo::MapDownloading);
     return ResultSuccess;
 }
@@ -498,7 +510,7 @@ void Manager::OnPauseDownloadInternal(const QString& mapId)
 {
     if (!iDownloader || iDownloader->MapId() != mapId || !Entry(mapId).Valid())
         return;
-    QMetaObject::invokeMethod(iDownloader, "OnPauseDownload", Qt::QueuedConnection);
+    iDownloader->Pause();
     SetState(mapId, MapInfo::MapPaused);
 }
 
@@ -507,7 +519,7 @@ void Manager::OnAbortDownloadInternal(const QString& mapId)
     if (iDownloader) {
         // Another map's download goes on; the end of this one arrives as DownloadComplete.
         if (iDownloader->MapId() == mapId)
-            QMetaObject::invokeMethod(iDownloader, "OnAbortDownload", Qt::QueuedConnection);
+            iDownloader->Abort();
         return;
     }
     RemoveFullMapFolder();

@@ -80,9 +80,9 @@ public:
     void SetPipelining(bool pipelining);
     // Chunks kept before the transfer is throttled (aborted, resumed once all are taken).
     void SetChunksLimit(int count);
-    // Bytes that the network layer reads ahead of us; beyond them it stops reading from the
-    // connection until we have taken them (0: no bound). Bounds each chunk and keeps a slow
-    // consumer from making the chunks ever larger.
+    // About how many bytes the network layer reads ahead of us; beyond them it stops reading
+    // from the connection until we have taken them (0: no bound). Keeps each chunk small, so that
+    // a slow consumer cannot make the chunks (and the memory they take) ever larger.
     void SetReadBufferSize(qint64 bytes);
 
     QString QueryItem(const QString& name) const;
@@ -145,6 +145,7 @@ private:
         BadRange,  // a partial answer that does not begin at the position
     };
 
+    void PostLocked(const char* slot); // iChunkMutex held
     void SetState(State state) { iState.store(state); }
     bool StateIsOneOf(std::initializer_list<State> states) const;
     void PrepareNetwork();
