@@ -266,6 +266,26 @@ TEST_F(ManagerDownloadTest, AStopDuringADownloadDropsItWithoutASignal)
     EXPECT_EQ(run->map(kPackage).state, MapInfo::MapDownloaded);
 }
 
+TEST_F(ManagerDownloadTest, ACheckDuringADownloadLeavesItsMetadataAlone)
+{
+    iService.server().control(R"({"only_path": "/maps/", "pace": 131072, "pace_delay": 0.05})");
+    auto run = checkedManager();
+    run->manager->OnStartDownload(kPackage);
+    ASSERT_TRUE(run->waitFor([&] { return run->lastReceived > 0; }));
+    // The service now describes the package differently; the download keeps what it started with.
+    const std::string started = TestSupport::readFile(iService.root() + "/metadata/" + kPackage + ".xml");
+    auto changed = package();
+    changed.version = "2.0.1";
+    iService.metadata(kPackage, FullMapDocuments::ContentMetadata(changed));
+    ASSERT_TRUE(run->check(stickRoot()));
+    iService.server().control(R"({"reset": true})");
+    ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); }));
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess});
+    EXPECT_TRUE(unpackedLikeTar());
+    EXPECT_EQ(TestSupport::readFile(fullMapFolder() + "/" + kDatabase + ".meta.xml"), started);
+    EXPECT_EQ(run->map(kPackage).state, MapInfo::MapDownloaded);
+}
+
 TEST_F(ManagerDownloadTest, StartsThatFailKeepThePendingMapUpdates)
 {
     // The archive is not there: the download ends before any of it arrived.

@@ -470,6 +470,7 @@ IManager::Result Manager::StartDownload(const QString& mapId, const MapInfo& ent
     }
     iDownloader = downloader;
     iDownloadDatabaseName = databaseName;
+    iDownloadMetadata = iMetadata->RawMetadata(mapId);
     iCleanRequested = false;
     ++iDownloadNumber;
     ConnectDownloader(downloader);
@@ -504,6 +505,7 @@ void Manager::ForgetDownloader()
     iDownloader = nullptr;
     ++iDownloadNumber;
     iDownloadDatabaseName.clear();
+    iDownloadMetadata.reset();
 }
 
 void Manager::OnPauseDownloadInternal(const QString& mapId)
@@ -574,7 +576,7 @@ void Manager::OnDownloadComplete(const QString& mapId, MapDownloader::Result dow
     MapInfo::State state = MapInfo::MapInterrupted;
     if (result == ResultSuccess) {
         const QString path = iFullMapTarget + QDir::separator() + iDownloadDatabaseName + ".meta.xml";
-        if (!iFullMapTarget.isEmpty() && iMetadata->SaveMetadata(mapId, path)) {
+        if (!iFullMapTarget.isEmpty() && MetadataDownloader::SaveMetadata(mapId, iDownloadMetadata, path)) {
             state = MapInfo::MapDownloaded;
         } else {
             RemoveFullMapFolder();

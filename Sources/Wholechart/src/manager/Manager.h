@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <mutex>
+#include <optional>
 
 namespace NWholechart {
 
@@ -107,10 +108,11 @@ private:
     MetadataDownloader* iMetadata; // child
     Check iCheck = Check::Idle;
 
-    MapDownloader* iDownloader = nullptr; // lives in iDownloadThread
-    quint64 iDownloadNumber = 0;          // of iDownloader; moves on when it is forgotten
-    bool iCleanRequested = false;         // SendCleanPendingChartfixes sent for iDownloader
-    QString iDownloadDatabaseName;
+    MapDownloader* iDownloader = nullptr;        // lives in iDownloadThread
+    quint64 iDownloadNumber = 0;                 // of iDownloader; moves on when it is forgotten
+    bool iCleanRequested = false;                // SendCleanPendingChartfixes sent for iDownloader
+    QString iDownloadDatabaseName;               // of iDownloader, taken at its start:
+    std::optional<QByteArray> iDownloadMetadata; // a check meanwhile does not change them
     QThread iDownloadThread;
 
     QString iStickRoot;

@@ -421,14 +421,25 @@ QString MetadataDownloader::GetDatabaseName(const QString& packageId) const
 
 bool MetadataDownloader::SaveMetadata(const QString& packageId, const QString& path) const
 {
-    const char* tag = "MetadataDownloader::SaveMetadata";
+    return SaveMetadata(packageId, RawMetadata(packageId), path);
+}
+
+std::optional<QByteArray> MetadataDownloader::RawMetadata(const QString& packageId) const
+{
     const auto it = iRawMetadata.constFind(packageId);
-    if (it == iRawMetadata.cend()) {
+    return it == iRawMetadata.cend() ? std::nullopt : std::optional<QByteArray>(it.value());
+}
+
+bool MetadataDownloader::SaveMetadata(const QString& packageId, const std::optional<QByteArray>& raw,
+                                      const QString& path)
+{
+    const char* tag = "MetadataDownloader::SaveMetadata";
+    if (!raw) {
         Logger::LogInformation(tag, QString("Unable to save metadata with package id: %1").arg(packageId));
         return false;
     }
     try {
-        files::WholeFile::Write(path.toStdString(), it.value().toStdString());
+        files::WholeFile::Write(path.toStdString(), raw->toStdString());
     } catch (const std::exception& error) {
         Logger::LogInformation(
             tag, QString("Unable to create a file: %1 (%2)").arg(path, QString::fromUtf8(error.what())));

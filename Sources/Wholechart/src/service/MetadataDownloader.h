@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace NWholechart {
 
 // The client of the full-map service. A check (Start) asks for the packages related to the
@@ -53,6 +55,10 @@ public:
     QString GetDatabaseName(const QString& packageId) const;
     // Writes the package's metadata, exactly as received, to the file (through a temporary).
     bool SaveMetadata(const QString& packageId, const QString& path) const;
+    // The same for metadata taken earlier with RawMetadata (a later check may have replaced ours).
+    static bool SaveMetadata(const QString& packageId, const std::optional<QByteArray>& raw,
+                             const QString& path);
+    std::optional<QByteArray> RawMetadata(const QString& packageId) const;
 
     void CheckApplicationUpdate(const QString& url, const QString& key, const QString& identifier,
                                 const QString& currentVersion);
