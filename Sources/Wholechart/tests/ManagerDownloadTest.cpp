@@ -286,6 +286,42 @@ TEST_F(ManagerDownloadTest, ACheckDuringADownloadLeavesItsMetadataAlone)
     EXPECT_EQ(run->map(kPackage).state, MapInfo::MapDownloaded);
 }
 
+TEST_F(ManagerDownloadTest, AStartWhileWaitingToRetryReconnectsAtOnce)
+{
+    auto runOptions = options();
+    runOptions.download.retrySeconds = 60;
+    auto run = checkedManager(runOptions);
+    iService.server().control(R"({"only_path": "/maps/", "drop_after": 300000, "times": 1})");
+    run->manager->OnStartDownload(kPackage);
+    ASSERT_TRUE(run->waitFor([&] { return run->pauses == 1; }));
+    EXPECT_EQ(run->map(kPackage).state, MapInfo::MapInterrupted);
+    run->manager->OnStartDownload(kPackage);
+    ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); }, 10000)); // not a minute
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess});
+    EXPECT_TRUE(unpackedLikeTar());
+}
+
+TEST_F(ManagerDownloadTest, RequestsForOtherMapsLeaveTheRunningDownloadAlone)
+{
+    iService.server().control(R"({"only_path": "/maps/", "pace": 131072, "pace_delay": 0.05})");
+    auto run = checkedManager();
+    run->manager->OnStartDownload(kPackage);
+    ASSERT_TRUE(run->waitFor([&] { return run->lastReceived > 0; }));
+    run->manager->OnStartDownload(kPackage); // already running: nothing changes
+    run->manager->OnPauseDownload("CP-OTHER");
+    run->manager->OnAbortDownload("CP-OTHER");
+    run->manager->OnStartDownload("CP-OTHER"); // not offered: only noted as interrupted
+    run->sync();
+    EXPECT_EQ(run->map("CP-OTHER").state, MapInfo::MapInterrupted);
+    EXPECT_EQ(run->map(kPackage).state, MapInfo::MapDownloading);
+    iService.server().control(R"({"reset": true})");
+    ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); }));
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess});
+    EXPECT_TRUE(unpackedLikeTar());
+    EXPECT_EQ(mapRequests().size(), 1u);
+    EXPECT_FALSE(contains(run->events, "canceled"));
+}
+
 TEST_F(ManagerDownloadTest, StartsThatFailKeepThePendingMapUpdates)
 {
     // The archive is not there: the download ends before any of it arrived.
