@@ -322,6 +322,19 @@ TEST_F(ManagerDownloadTest, RequestsForOtherMapsLeaveTheRunningDownloadAlone)
     EXPECT_FALSE(contains(run->events, "canceled"));
 }
 
+TEST_F(ManagerDownloadTest, AMapThatTheServiceNoLongerNamesIsAbortedWhileDownloading)
+{
+    iService.server().control(R"({"only_path": "/maps/", "pace": 131072, "pace_delay": 0.05})");
+    auto run = checkedManager();
+    run->manager->OnStartDownload(kPackage);
+    ASSERT_TRUE(run->waitFor([&] { return run->lastReceived > 0; }));
+    std::filesystem::remove_all(iService.root() + "/localedata"); // names are answered with 404 now
+    run->manager->OnLocaleChanged("de_DE");
+    ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); }));
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultFailed});
+    EXPECT_FALSE(TestSupport::exists(fullMapFolder()));
+}
+
 TEST_F(ManagerDownloadTest, StartsThatFailKeepThePendingMapUpdates)
 {
     // The archive is not there: the download ends before any of it arrived.
