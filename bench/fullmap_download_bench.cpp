@@ -4,13 +4,14 @@
 //
 //   curl -s URL | tee >(md5sum) | tar -xf -
 //
-// Both trees must be equal (diff -r) and the MD5s must agree. Printed: both times and their ratio,
-// our peak memory (resident, the whole process) before and after, the largest resident size of a
-// pipeline process, and how many requests our download took (throttling resumes with Range).
-// The manager flushes the file system before it reports success; the pipeline is timed with a
-// `sync -f` of its folder too, and both without the flush.
+// Both trees must be equal (diff -r) and the MD5s must agree. Printed: the best time of each over
+// the runs and their ratio, our peak memory (resident, the whole process) before and after, the
+// largest resident size of a pipeline process, and how many requests our download took (a
+// consumer that falls behind throttles the transfer, which resumes with Range). The manager
+// flushes the file system before it reports success; so the pipeline is timed with a `sync -f` of
+// its folder as well, and both without the flush.
 //
-//   fullmap_download_bench [GiB = 3]
+//   fullmap_download_bench [GiB = 3] [runs = 2]
 #include "manager/Manager.h"
 
 #include <Wholechart/Wholechart.h>
@@ -33,8 +34,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using BenchTiming::check;
 using NWholechart::IManager;
@@ -46,10 +49,10 @@ constexpr const char* kInstalled = "CP-VL-ZEPH.NAM.NDS-1.0.0";
 constexpr const char* kPackage = "CP-VL-ZEPH.NAM.NDS-2.0.0";
 constexpr const char* kDatabase = "ZEPH_ZEPH_VELTOR_2021.03_2.4.6_NAM";
 
-long PeakKiB(int who = RUSAGE_SELF)
+long PeakKiB()
 {
     rusage usage{};
-    ::getrusage(who, &usage);
+    ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
@@ -113,6 +116,16 @@ IManager::Result Download(const NWholechart::Settings& settings, const std::stri
     return downloads[0];
 }
 
+// Runs a shell command line in bash under GNU time; answers its exit status and the largest resident
+// size, in KiB, of bash and the processes it started. (Measured by time, a small process, because
+// a child of this large one would report our size: Linux records the size it had before exec.)
+std::pair<int, long> RunMeasured(const std::string& command, const std::string& report)
+{
+    const int status =
+        TestSupport::run("/usr/bin/time -f %M -o " + shellQuote(report) + " bash -c " + shellQuote(command));
+    return {status, std::atol(TestSupport::readFile(report).c_str())};
+}
+
 int MapRequests(TestSupport::FullMapService& service)
 {
     int count = 0;
@@ -127,6 +140,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const double gib = argc > 1 ? std::atof(argv[1]) : 3.0;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     qunsetenv("https_proxy");
 
     TestSupport::TempDir work;
@@ -154,6 +168,7 @@ int main(int argc, char** argv)
     const std::string ours = stick + "/VeltorNDSFull/" + kDatabase;
     const std::string theirs = work.file("pipeline");
 
+    long pipelinePeak = 0;
     const auto pipeline = [&](bool sync) {
         std::filesystem::remove_all(theirs);
         std::filesystem::create_directories(theirs);
@@ -162,12 +177,15 @@ int main(int argc, char** argv)
                                     shellQuote(work.file("pipeline.md5")) + ") | tar -xf - -C " +
                                     shellQuote(theirs) + (sync ? " && sync -f " + shellQuote(theirs) : "");
         const double seconds = Seconds([&] {
-            check(TestSupport::run("bash -c " + shellQuote(command)) == 0, "the curl | tar pipeline");
+            const auto [status, peak] = RunMeasured(command, work.file("pipeline.rss"));
+            check(status == 0, "the curl | tar pipeline");
+            pipelinePeak = std::max(pipelinePeak, peak);
         });
         check(TestSupport::readFile(work.file("pipeline.md5")).substr(0, 32) == expectedMd5,
               "md5sum of the stream");
         return seconds;
     };
+    int requests = 0;
     const auto ourDownload = [&](bool sync) {
         std::filesystem::remove_all(stick + "/VeltorNDSFull");
         TestSupport::run("sync");
@@ -175,25 +193,30 @@ int main(int argc, char** argv)
         const double seconds = Seconds([&] {
             check(Download(settings, stick, sync) == IManager::ResultSuccess, "our download succeeds");
         });
-        return std::make_pair(seconds, MapRequests(service) - requestsBefore);
+        requests = std::max(requests, MapRequests(service) - requestsBefore);
+        return seconds;
     };
-
     const long peakBefore = PeakKiB();
-    const auto [oursNoSync, requestsNoSync] = ourDownload(false);
-    const auto [oursSync, requestsSync] = ourDownload(true);
+    double oursNoSync = 1e300, theirsNoSync = 1e300, oursSync = 1e300, theirsSync = 1e300;
+    for (int i = 0; i < runs; ++i) { // alternating, so that a slow moment of the machine hits both
+        oursNoSync = std::min(oursNoSync, ourDownload(false));
+        theirsNoSync = std::min(theirsNoSync, pipeline(false));
+        oursSync = std::min(oursSync, ourDownload(true));
+        theirsSync = std::min(theirsSync, pipeline(true));
+    }
     const long peakAfter = PeakKiB();
-    const double theirsNoSync = pipeline(false);
-    const double theirsSync = pipeline(true);
     check(TestSupport::TarArchives::SameTree(ours, theirs), "the unpacked trees are equal");
 
-    std::printf("archive:                            %.2f GiB\n", archiveBytes / double(1u << 30));
-    std::printf("manager download (no flush):        %.3f s, %d request(s)\n", oursNoSync, requestsNoSync);
+    std::printf("archive:                            %.2f GiB, best of %d run(s)\n",
+                archiveBytes / double(1u << 30), runs);
+    std::printf("manager download (no flush):        %.3f s\n", oursNoSync);
     std::printf("curl | tee >(md5sum) | tar -xf -:   %.3f s\n", theirsNoSync);
     std::printf("ratio:                              %.2f\n", oursNoSync / theirsNoSync);
-    std::printf("manager download (flushed):         %.3f s, %d request(s)\n", oursSync, requestsSync);
+    std::printf("manager download (flushed):         %.3f s\n", oursSync);
     std::printf("the pipeline, then sync -f:         %.3f s\n", theirsSync);
     std::printf("ratio:                              %.2f\n", oursSync / theirsSync);
+    std::printf("requests per download (at most):    %d\n", requests);
     std::printf("our peak memory before/after:       %ld KiB / %ld KiB\n", peakBefore, peakAfter);
-    std::printf("largest pipeline process:           %ld KiB\n", PeakKiB(RUSAGE_CHILDREN));
+    std::printf("largest pipeline process:           %ld KiB\n", pipelinePeak);
     return 0;
 }
