@@ -12,6 +12,7 @@
 #include <cryptopp/filters.h>
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 namespace TestSupport {
@@ -91,9 +92,11 @@ std::string MirrorBuilder::resourcePath(const MirrorTransaction& t) const
 void MirrorBuilder::writeUpdateFiles()
 {
     std::vector<std::pair<std::string, int>> files;
+    std::set<std::string> listed;
     for (const auto& summary : mSummaries) {
         for (const MirrorTransaction& t : summary.second) {
-            if (t.sourceUri.empty())
+            // Transactions may share an update file: it is written and signed once.
+            if (t.sourceUri.empty() || !listed.insert(resourcePath(t)).second)
                 continue;
             writeFile(resourcePath(t), t.content);
             files.emplace_back(resourcePath(t), t.checksumType);

@@ -1,6 +1,6 @@
 #include "CIncludeZeroAndHighestVersion.h"
 
-#include "FilteringLog.h"
+#include "common/LogValues.h"
 
 #include <Chartfix/ChartfixLog.h>
 
@@ -8,8 +8,8 @@
 
 namespace NChartfix {
 
-using NFilteringLog::Low32;
-using NFilteringLog::Text;
+using NLogValues::Low32;
+using NLogValues::Text;
 
 namespace {
 

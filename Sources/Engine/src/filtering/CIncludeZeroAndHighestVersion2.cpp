@@ -1,6 +1,6 @@
 #include "CIncludeZeroAndHighestVersion2.h"
 
-#include "FilteringLog.h"
+#include "common/LogValues.h"
 
 #include <Chartfix/ChartfixLog.h>
 
@@ -9,8 +9,8 @@
 
 namespace NChartfix {
 
-using NFilteringLog::Low32;
-using NFilteringLog::Text;
+using NLogValues::Low32;
+using NLogValues::Text;
 
 namespace {
 

@@ -4,18 +4,18 @@
 
 #include <cstdint>
 
-namespace NChartfix::NFilteringLog {
+namespace NChartfix::NLogValues {
 
-// Booleans in the strategies' log lines.
+// Booleans in log lines.
 inline const char* Text(bool aValue)
 {
     return aValue ? "true" : "false";
 }
 
-// Sizes and counts in the strategies' log lines: the low 32 bits.
+// Sizes and counts in log lines that print them as %u: the low 32 bits.
 inline unsigned Low32(uint64_t aValue)
 {
     return static_cast<unsigned>(aValue & 0xffffffffu);
 }
 
-} // namespace NChartfix::NFilteringLog
+} // namespace NChartfix::NLogValues
