@@ -21,21 +21,6 @@ std::string versionName(int version)
     return version == 0 ? std::string() : "2016.Q" + number(version);
 }
 
-MirrorTransaction transaction(int from, int to, int regionId, int blockId, const std::string& sourceUri,
-                              const std::string& content, const std::string& destination, int type)
-{
-    MirrorTransaction t;
-    t.fromVersion = from;
-    t.toVersion = to;
-    t.regionId = regionId;
-    t.blockId = blockId;
-    t.sourceUri = sourceUri;
-    t.content = content;
-    t.destinationUri = destination;
-    t.transactionType = type;
-    return t;
-}
-
 std::string productFolder(int productId)
 {
     return "P" + number(productId);
@@ -106,21 +91,21 @@ void GeneratedStick::buildMirror(int productId) const
     for (int regionId = 1; regionId <= mRegions; ++regionId) {
         const std::string block = productFolder(productId) + "/R" + number(regionId) + "/BB1.NDS";
         mirror.addTransaction(
-            transaction(0, 1, regionId, 1, "FULL_BB1.NDS", "full block database", block, 0));
+            makeTransaction(0, 1, regionId, 1, "FULL_BB1.NDS", "full block database", block, 0));
         for (int version = 1; version < mVersions; ++version)
-            mirror.addTransaction(transaction(version, version + 1, regionId, 1, "BB1.SQL",
-                                              "UPDATE roadTable SET name = 'Main Street' WHERE id = 1;\n",
-                                              block, 2));
-        mirror.addTransaction(transaction(1, 0, regionId, 1, "", "", block, 0));
+            mirror.addTransaction(makeTransaction(version, version + 1, regionId, 1, "BB1.SQL",
+                                                  "UPDATE roadTable SET name = 'Main Street' WHERE id = 1;\n",
+                                                  block, 2));
+        mirror.addTransaction(makeTransaction(1, 0, regionId, 1, "", "", block, 0));
         if (mVersions > 1)
-            mirror.addTransaction(transaction(mVersions, 0, regionId, 1, "", "", block, 0));
+            mirror.addTransaction(makeTransaction(mVersions, 0, regionId, 1, "", "", block, 0));
     }
     for (int version = 1; version < mVersions; ++version)
-        mirror.addTransaction(transaction(version, version + 1, -1, -1, "PL_META.SQL",
-                                          "INSERT OR IGNORE INTO versionTable VALUES (" +
-                                              number(version + 1) + ", '" + versionName(version + 1) +
-                                              "', '2016-01-15 00:00:00');\n",
-                                          productDatabase, 2));
+        mirror.addTransaction(makeTransaction(version, version + 1, -1, -1, "PL_META.SQL",
+                                              "INSERT OR IGNORE INTO versionTable VALUES (" +
+                                                  number(version + 1) + ", '" + versionName(version + 1) +
+                                                  "', '2016-01-15 00:00:00');\n",
+                                              productDatabase, 2));
     mirror.build();
 }
 

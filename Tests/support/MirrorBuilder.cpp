@@ -68,6 +68,23 @@ std::vector<std::string> signAll(const TestKeys& keys, const std::vector<std::pa
 
 } // namespace
 
+MirrorTransaction makeTransaction(int fromVersion, int toVersion, int regionId, int blockId,
+                                  const std::string& sourceUri, const std::string& content,
+                                  const std::string& destinationUri, int transactionType, int numOperations)
+{
+    MirrorTransaction t;
+    t.fromVersion = fromVersion;
+    t.toVersion = toVersion;
+    t.regionId = regionId;
+    t.blockId = blockId;
+    t.sourceUri = sourceUri;
+    t.content = content;
+    t.destinationUri = destinationUri;
+    t.transactionType = transactionType;
+    t.numOperations = numOperations;
+    return t;
+}
+
 MirrorBuilder::MirrorBuilder(std::string mirrorDir, const Product& product, const TestKeys& keys)
     : mMirrorDir(std::move(mirrorDir)), mProduct(product), mKeys(keys)
 {}

@@ -1,5 +1,6 @@
 // The executor: passes, the execution thread, announcements, cancellation, the quota check, the
 // isolation of installations, stopping, and a random-cancel stress run.
+#include "AllowAllStrategy.h"
 #include "Pump.h"
 #include "RecordingChartfixObserver.h"
 #include "RecordingJobObserver.h"
@@ -32,19 +33,6 @@ using ChartfixTest::ScriptedJob;
 using EAct = ScriptedJob::EAct;
 
 namespace {
-
-// Lets every job step.
-class CAllowAll : public IJobExecutionStrategy
-{
-public:
-    bool CanExecuteJob(const TJob&) const override { return true; }
-    void OnJobAdded(const TJob&) override {}
-    void OnExecutionStarted(const TJob&) override {}
-    void OnJobStateChanged(const TJob&, IExecutableJob::TExecutionState,
-                           IExecutableJob::TExecutionState) override
-    {}
-    void OnJobCompleted(const TJob&) override {}
-};
 
 struct TJobWithObserver
 {
@@ -80,7 +68,7 @@ ScriptedJob::TScript Holding(boost::optional<TJobType> aType = boost::none)
 
 TEST(JobExecutor, OneStepPerPassWithTheExecutionStepOnItsThread)
 {
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     EXPECT_TRUE(PumpUntil(executor, [&executor] { return executor.AreRunning(); }));
     EXPECT_TRUE(executor.IsIdle());
@@ -122,7 +110,7 @@ TEST(JobExecutor, OneStepPerPassWithTheExecutionStepOnItsThread)
 // the added notice does not step it.
 TEST(JobExecutor, AddedJobIsInvisibleUntilAnnounced)
 {
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     auto job = boost::make_shared<ScriptedJob>();
     auto observer = boost::make_shared<RecordingJobObserver>();
@@ -145,7 +133,7 @@ TEST(JobExecutor, AddedJobIsInvisibleUntilAnnounced)
 
 TEST(JobExecutor, JobsAddedDuringAPassAreVisitedInIt)
 {
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     boost::shared_ptr<ScriptedJob> second;
     const TJobWithObserver first = Add(executor);
@@ -163,7 +151,7 @@ TEST(JobExecutor, JobsAddedDuringAPassAreVisitedInIt)
 
 TEST(JobExecutor, CancelBeforePrepare)
 {
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     const TJobWithObserver added = Add(executor);
     EXPECT_TRUE(executor.CancelJob(added.job->GetJobHandle(), EErrorNone));
@@ -177,7 +165,7 @@ TEST(JobExecutor, CancelBeforePrepare)
 TEST(JobExecutor, CancelDuringDoExecute)
 {
     ScopedRecordingLogger logger;
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     const TJobWithObserver added = Add(executor, Holding());
     const int h = added.job->GetJobHandle();
@@ -193,7 +181,7 @@ TEST(JobExecutor, CancelDuringDoExecute)
 
 TEST(JobExecutor, CancelWithAnError)
 {
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     const TJobWithObserver added = Add(executor);
     executor.ExecutePendingJobs();
@@ -206,7 +194,7 @@ TEST(JobExecutor, CancelWithAnError)
 
 TEST(JobExecutor, CancelAllJobs)
 {
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     executor.CancelAllJobs();
     const TJobWithObserver running = Add(executor, Holding());
@@ -240,7 +228,7 @@ TEST(JobExecutor, ErrorsInEachStepCompleteTheJobOnce)
                                    s.doExecute = EAct::ESetError;
                                    return s;
                                }()}) {
-        CAllowAll strategy;
+        ChartfixTest::AllowAllStrategy strategy;
         CJobExecutor executor(strategy, 1);
         const TJobWithObserver added = Add(executor, script);
         ASSERT_TRUE(PumpUntilIdle(executor)) << "the job completes; the executor does not hang";
@@ -254,7 +242,7 @@ TEST(JobExecutor, ErrorsInEachStepCompleteTheJobOnce)
 // finalizes the job meanwhile; the thread skips DoExecute and a later pass finalizes it once.
 TEST(JobExecutor, HandedOverJobIsNotFinalizedByAPass)
 {
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     ScriptedJob::TScript script;
     script.holdThread = true;
@@ -277,7 +265,7 @@ TEST(JobExecutor, HandedOverJobIsNotFinalizedByAPass)
 
 TEST(JobExecutor, OneExecutionStepAtATime)
 {
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     const TJobWithObserver first = Add(executor, Holding(EJobTypeFetch));
     const TJobWithObserver second = Add(executor, OfType(EJobTypeFetch));
@@ -296,7 +284,7 @@ TEST(JobExecutor, OneExecutionStepAtATime)
 TEST(JobExecutor, SecondPumpingThreadIsTurnedAway)
 {
     ScopedRecordingLogger logger;
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     const TJobWithObserver added = Add(executor);
     std::atomic<bool> inPass{false};
@@ -324,7 +312,7 @@ TEST(JobExecutor, SecondPumpingThreadIsTurnedAway)
 // cancel) instead of leaving the thread behind.
 TEST(JobExecutor, StopJoinsTheExecutionThread)
 {
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     auto executor = std::make_unique<CJobExecutor>(strategy, 1);
     const TJobWithObserver added = Add(*executor, Holding());
     ASSERT_TRUE(PumpUntil(*executor, [&] { return added.job->IsHolding(); }));

@@ -1,4 +1,5 @@
 // A client's own job run through the exported executor, reporting through the exported observers.
+#include "AllowAllStrategy.h"
 #include "RecordingChartfixObserver.h"
 
 #include <Chartfix/CGenericJob.h>
@@ -38,24 +39,12 @@ protected:
     }
 };
 
-class CAllowAll : public IJobExecutionStrategy
-{
-public:
-    bool CanExecuteJob(const TJob&) const override { return true; }
-    void OnJobAdded(const TJob&) override {}
-    void OnExecutionStarted(const TJob&) override {}
-    void OnJobStateChanged(const TJob&, IExecutableJob::TExecutionState,
-                           IExecutableJob::TExecutionState) override
-    {}
-    void OnJobCompleted(const TJob&) override {}
-};
-
 } // namespace
 
 TEST(ExportedJobs, ClientJobThroughTheExecutor)
 {
     ChartfixTest::RecordingChartfixObserver client;
-    CAllowAll strategy;
+    ChartfixTest::AllowAllStrategy strategy;
     CJobExecutor executor(strategy, 1);
     auto job = boost::make_shared<CPackageJob>(TInput{42});
     job->AttachObserver(boost::make_shared<CJobObserver>(client));
