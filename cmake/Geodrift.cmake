@@ -28,3 +28,32 @@ function(geodrift_add_gtest target)
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
+
+# geodrift_add_library(<name> <building-define> SOURCES <file>... [LINK <library>...])
+#
+# A shared library laid out as ours are (public headers in include/, private sources and headers
+# in src/ of the calling folder): <name>_objects compiles the sources once, with hidden symbols
+# and <building-define> set for the export macro; <name> is the shared library made of them, and
+# <name>_internal a static library of the same objects that also offers the private headers, for
+# the library's tests and benchmarks. LINK libraries are linked publicly by all three.
+function(geodrift_add_library name building)
+    cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "SOURCES;LINK")
+    set(include ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    set(src ${CMAKE_CURRENT_SOURCE_DIR}/src)
+
+    add_library(${name}_objects OBJECT ${ARG_SOURCES})
+    target_include_directories(${name}_objects PUBLIC ${include} PRIVATE ${src})
+    target_compile_definitions(${name}_objects PRIVATE ${building})
+    target_link_libraries(${name}_objects PUBLIC ${ARG_LINK})
+    geodrift_hide_symbols(${name}_objects)
+
+    add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
+    target_include_directories(${name} PUBLIC ${include})
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+    set_target_properties(${name} PROPERTIES VERSION 1.0.0 SOVERSION 1)
+    geodrift_hide_symbols(${name})
+
+    add_library(${name}_internal STATIC $<TARGET_OBJECTS:${name}_objects>)
+    target_include_directories(${name}_internal PUBLIC ${include} ${src})
+    target_link_libraries(${name}_internal PUBLIC ${ARG_LINK})
+endfunction()

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "config/DiscoveryConfig.h"
+#include "probe/PlatformVisitor.h"
+
+#include <functional>
+#include <memory>
+
+namespace ScoutlineImpl {
+
+// Makes the drive probe of this machine for each polling worker and each isDeviceConnected call.
+class PlatformVisitorFactory
+{
+public:
+    using Maker = std::function<std::unique_ptr<PlatformVisitor>(std::unique_ptr<DiscoveryConfig>)>;
+
+    // The machine's probe, taking the configuration over; or what setMaker installed.
+    static std::unique_ptr<PlatformVisitor> create(std::unique_ptr<DiscoveryConfig> config);
+
+    // Puts another probe in place of the machine's (tests and benchmarks look at a made-up drive
+    // tree); an empty maker restores the machine's. Safe from any thread.
+    static void setMaker(Maker maker);
+};
+
+} // namespace ScoutlineImpl
