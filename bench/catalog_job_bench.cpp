@@ -133,6 +133,13 @@ int main(int argc, char** argv)
     std::printf("catalog job, %d versions, best of %d runs, no refresh (catalogs on the stick)\n", versions, runs);
     std::printf("%9s %8s %8s %9s %10s %12s %14s %14s %12s %9s %12s\n", "series", "products", "regions", "fetched",
                 "time s", "us/region", "bytes read", "read/region", "stick/region", "packages", "calls/region");
+    {
+        // The first job of the process pays for loading and warming up: not measured.
+        TestSupport::GeneratedStick warmUp(1, 10, versions);
+        ChartfixTest::EngineStick stick(warmUp.deviceDir(), warmUp.fetchDir());
+        fetchCatalogs(warmUp);
+        runJob(stick, *counter, runs);
+    }
     // Per-region time and bytes of the first shape of each series and mode, to print the growth.
     std::map<std::string, std::pair<double, double>> first;
     for (const Shape& shape : shapes) {
