@@ -120,10 +120,13 @@ TEST_F(RepeatedQuestions, AnsweredFromImagesOnceTheFilesHaveSettled)
     EXPECT_GE(hits(), first + 3) << "the catalog and both summaries of 1 -> 3";
 }
 
-TEST_F(RepeatedQuestions, FreshFilesAreReadEveryTime)
+TEST_F(RepeatedQuestions, UnsettledFilesAreReadEveryTime)
 {
-    std::filesystem::remove_all(mFixture.fetchDir());
-    mFixture.prefetch();
+    // Times ahead of the clock never settle, however long the questions take.
+    const auto ahead = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mFixture.fetchDir()))
+        if (entry.is_regular_file())
+            std::filesystem::last_write_time(entry.path(), ahead);
     EXPECT_EQ(versions(mClient), "2 3");
     EXPECT_TRUE(fetched(mClient));
     EXPECT_TRUE(fetched(mClient));
