@@ -12,6 +12,7 @@
 #include <cryptopp/filters.h>
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 namespace TestSupport {
@@ -67,6 +68,23 @@ std::vector<std::string> signAll(const TestKeys& keys, const std::vector<std::pa
 
 } // namespace
 
+MirrorTransaction makeTransaction(int fromVersion, int toVersion, int regionId, int blockId,
+                                  const std::string& sourceUri, const std::string& content,
+                                  const std::string& destinationUri, int transactionType, int numOperations)
+{
+    MirrorTransaction t;
+    t.fromVersion = fromVersion;
+    t.toVersion = toVersion;
+    t.regionId = regionId;
+    t.blockId = blockId;
+    t.sourceUri = sourceUri;
+    t.content = content;
+    t.destinationUri = destinationUri;
+    t.transactionType = transactionType;
+    t.numOperations = numOperations;
+    return t;
+}
+
 MirrorBuilder::MirrorBuilder(std::string mirrorDir, const Product& product, const TestKeys& keys)
     : mMirrorDir(std::move(mirrorDir)), mProduct(product), mKeys(keys)
 {}
@@ -91,9 +109,11 @@ std::string MirrorBuilder::resourcePath(const MirrorTransaction& t) const
 void MirrorBuilder::writeUpdateFiles()
 {
     std::vector<std::pair<std::string, int>> files;
+    std::set<std::string> listed;
     for (const auto& summary : mSummaries) {
         for (const MirrorTransaction& t : summary.second) {
-            if (t.sourceUri.empty())
+            // Transactions may share an update file: it is written and signed once.
+            if (t.sourceUri.empty() || !listed.insert(resourcePath(t)).second)
                 continue;
             writeFile(resourcePath(t), t.content);
             files.emplace_back(resourcePath(t), t.checksumType);

@@ -28,6 +28,12 @@ struct MirrorTransaction
     int checksumType = 2;
 };
 
+// A transaction from its parts (the checksum type SHA-256, no compression).
+MirrorTransaction makeTransaction(int fromVersion, int toVersion, int regionId, int blockId,
+                                  const std::string& sourceUri, const std::string& content,
+                                  const std::string& destinationUri, int transactionType = 2,
+                                  int numOperations = 1);
+
 // Builds an update service mirror for one product, laid out by relative path as the update
 // source serves it: update files, summaries listing and signing them, and a catalog whose
 // statistics, versions and summary signatures match. Signatures are made by the openssl tool.

@@ -74,23 +74,6 @@ std::string blockDatabaseV3(const std::string& scratchPath)
     return bytes;
 }
 
-MirrorTransaction transaction(int from, int to, int regionId, int blockId, const std::string& sourceUri,
-                              const std::string& content, const std::string& destination, int type,
-                              int operations)
-{
-    MirrorTransaction t;
-    t.fromVersion = from;
-    t.toVersion = to;
-    t.regionId = regionId;
-    t.blockId = blockId;
-    t.sourceUri = sourceUri;
-    t.content = content;
-    t.destinationUri = destination;
-    t.transactionType = type;
-    t.numOperations = operations;
-    return t;
-}
-
 } // namespace
 
 Product NdsFixture::product()
@@ -195,22 +178,22 @@ void NdsFixture::buildMirror() const
         const std::string block = "PRODUCT/" + name + "/BB1.NDS";
         // Written as real map updates are: every statement sets absolute values, so applying it
         // a second time (after an interrupted installation) changes nothing further.
-        add(mirror, transaction(1, 2, regionId, 1, name + "_BB1.SQL",
-                                "UPDATE roadTable SET name = 'Main Street 2' WHERE id = 1;\n"
-                                "REPLACE INTO roadTable (id, name) VALUES (2, 'Ring Road');\n"
-                                "DELETE FROM roadTable WHERE id = 4;\n",
-                                block, 2, 3));
-        add(mirror, transaction(1, 2, regionId, -1, name + "_META.SQL", regionMetadataSql(regionId, 2),
-                                productDatabase, 2, 3));
-        add(mirror, transaction(2, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));
+        add(mirror, makeTransaction(1, 2, regionId, 1, name + "_BB1.SQL",
+                                    "UPDATE roadTable SET name = 'Main Street 2' WHERE id = 1;\n"
+                                    "REPLACE INTO roadTable (id, name) VALUES (2, 'Ring Road');\n"
+                                    "DELETE FROM roadTable WHERE id = 4;\n",
+                                    block, 2, 3));
+        add(mirror, makeTransaction(1, 2, regionId, -1, name + "_META.SQL", regionMetadataSql(regionId, 2),
+                                    productDatabase, 2, 3));
+        add(mirror, makeTransaction(2, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));
         if (regionId == 2)
-            add(mirror, transaction(2, 3, regionId, 1, "", "", "PRODUCT/R2/OBSOLETE.NDS", 0, 1));
-        add(mirror, transaction(2, 3, regionId, -1, name + "_META.SQL", regionMetadataSql(regionId, 3),
-                                productDatabase, 2, 3));
-        add(mirror, transaction(0, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));
+            add(mirror, makeTransaction(2, 3, regionId, 1, "", "", "PRODUCT/R2/OBSOLETE.NDS", 0, 1));
+        add(mirror, makeTransaction(2, 3, regionId, -1, name + "_META.SQL", regionMetadataSql(regionId, 3),
+                                    productDatabase, 2, 3));
+        add(mirror, makeTransaction(0, 3, regionId, 1, name + "_BB1.NDS", blockV3, block, 0, 1));
     }
-    add(mirror, transaction(1, 2, -1, -1, "PL_META.SQL", productMetadataSql(2), productDatabase, 2, 2));
-    add(mirror, transaction(2, 3, -1, -1, "PL_META.SQL", productMetadataSql(3), productDatabase, 2, 2));
+    add(mirror, makeTransaction(1, 2, -1, -1, "PL_META.SQL", productMetadataSql(2), productDatabase, 2, 2));
+    add(mirror, makeTransaction(2, 3, -1, -1, "PL_META.SQL", productMetadataSql(3), productDatabase, 2, 2));
     for (const MirrorTransaction& extra : mExtra)
         add(mirror, extra);
     mirror.build();

@@ -17,4 +17,10 @@ enum TJobState : int32_t
 // A set of job states: bit (1 << state) for each state included.
 using TMaskJobState = int32_t;
 
+// The mask that holds exactly the given state.
+inline constexpr TMaskJobState MaskOf(TJobState aState)
+{
+    return static_cast<TMaskJobState>(1) << aState;
+}
+
 } // namespace NChartfix

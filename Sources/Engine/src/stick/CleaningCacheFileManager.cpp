@@ -230,10 +230,17 @@ bool CleaningCacheFileManager::Remove(std::vector<Entry> TCachedSelection::*aLis
 
 TCachedSelection CleaningCacheFileManager::ReadTheCachedSelection(const std::string& aCacheFolder)
 {
+    bool complete = false;
+    return ReadTheCachedSelection(aCacheFolder, complete);
+}
+
+TCachedSelection CleaningCacheFileManager::ReadTheCachedSelection(const std::string& aCacheFolder,
+                                                                  bool& aComplete)
+{
     LogOperation("NChartfix::CleaningCacheFileManager::ReadTheCachedSelection");
     boost::lock_guard<boost::mutex> lock(iMutex);
     SetFolder(aCacheFolder);
-    return Read();
+    return Read(&aComplete);
 }
 
 bool CleaningCacheFileManager::SaveTheSelection(const std::string& aCacheFolder,

@@ -62,6 +62,9 @@ public:
 
     // aCacheFolder ends in a separator: the file is aCacheFolder + "fetched_cache.txt".
     TCachedSelection ReadTheCachedSelection(const std::string& aCacheFolder);
+    // The same; aComplete is false when the file exists but could not be read whole (the
+    // selection is then empty and tells nothing about what was fetched).
+    TCachedSelection ReadTheCachedSelection(const std::string& aCacheFolder, bool& aComplete);
     // Product lines first, then region lines, in vector order.
     bool SaveTheSelection(const std::string& aCacheFolder, const TCachedSelection& aSelection);
     // Adds the entry's line; the file is created when missing.

@@ -1,0 +1,40 @@
+#include "FolderCleanup.h"
+
+#include <boost/filesystem/operations.hpp>
+
+namespace NChartfix::NFiles {
+
+namespace fs = boost::filesystem;
+
+bool EmptyFolder(const std::string& aFolder, std::string& aError)
+{
+    if (aFolder.empty()) {
+        aError = "no folder given";
+        return false;
+    }
+    boost::system::error_code error;
+    if (!fs::exists(fs::symlink_status(aFolder, error)))
+        return true;
+    fs::directory_iterator entry(aFolder, error);
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        boost::system::error_code removal;
+        fs::remove_all(entry->path(), removal);
+        if (removal && aError.empty())
+            aError = entry->path().string() + ": " + removal.message();
+    }
+    if (error && aError.empty())
+        aError = aFolder + ": " + error.message();
+    return aError.empty();
+}
+
+std::vector<std::string> EmptyFoldersBelow(const std::string& aRoot)
+{
+    std::vector<std::string> folders;
+    for (fs::recursive_directory_iterator entry(aRoot), end; entry != end; ++entry) {
+        if (fs::is_directory(entry->symlink_status()) && fs::is_empty(entry->path()))
+            folders.push_back(entry->path().string());
+    }
+    return folders;
+}
+
+} // namespace NChartfix::NFiles
