@@ -248,6 +248,27 @@ TEST_F(ManagerCheckTest, ALanguageChangeRenamesTheMapsAndDropsThoseTheServiceNoL
     EXPECT_TRUE(run.manager->GetMaps().isEmpty());
 }
 
+TEST_F(ManagerCheckTest, ALanguageChangeAfterTheStickWentBringsNoMapBack)
+{
+    iService.localeData(kPackage, "de-DE",
+                        FullMapDocuments::LocaleData("Nordamerika", std::nullopt, std::nullopt));
+    ManagerRun run(settings(), options());
+    ASSERT_TRUE(run.check(stickRoot()));
+    const auto localeRequests = [&] {
+        const auto lines = iService.server().requestLines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("/package/localedata") != std::string::npos;
+        });
+    };
+    const auto before = localeRequests();
+    run.manager->OnStop();
+    run.manager->OnLocaleChanged("de_DE"); // the service client still asks for the names
+    ASSERT_TRUE(run.waitFor([&] { return localeRequests() > before; }));
+    QTest::qWait(200);
+    run.sync();
+    EXPECT_TRUE(run.manager->GetMaps().isEmpty());
+}
+
 TEST_F(ManagerCheckTest, AnEmptyLanguageAsksInEnGB)
 {
     ManagerRun run(settings(), options(), QString());

@@ -294,11 +294,12 @@ void Manager::OnUpdateLocaleFinished()
     QStringList aborted;
     {
         std::lock_guard<std::recursive_mutex> lock(iLock);
+        // Names only of maps the table holds: the stick may be gone (OnStop) while the service
+        // client still knows its packages, and a running check replaces the table anyway.
         for (auto it = packages.cbegin(); it != packages.cend(); ++it) {
-            MapInfo& entry = iMaps[it.key()];
-            const MapInfo::State state = entry.state;
-            entry.name = it.value().name;
-            entry.state = state;
+            const auto entry = iMaps.find(it.key());
+            if (entry != iMaps.end())
+                entry->name = it.value().name;
         }
         for (auto it = iMaps.begin(); it != iMaps.end();) {
             if (packages.contains(it.key())) {
