@@ -88,15 +88,18 @@ protected:
         return ::testing::AssertionFailure() << differences;
     }
 
-    std::vector<std::string> mapRequests() const
+    // The service's log lines of the requests whose path begins with path.
+    std::vector<std::string> requestsTo(const std::string& path) const
     {
-        std::vector<std::string> maps;
+        std::vector<std::string> lines;
         for (const std::string& line : iService.server().requestLines()) {
-            if (line.find(" /maps/") != std::string::npos)
-                maps.push_back(line);
+            if (line.find(" " + path) != std::string::npos)
+                lines.push_back(line);
         }
-        return maps;
+        return lines;
     }
+
+    std::vector<std::string> mapRequests() const { return requestsTo("/maps/"); }
 
     TestSupport::TempDir iWork;
     TestSupport::TempDir iTree;

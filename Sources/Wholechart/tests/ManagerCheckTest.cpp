@@ -254,16 +254,10 @@ TEST_F(ManagerCheckTest, ALanguageChangeAfterTheStickWentBringsNoMapBack)
                         FullMapDocuments::LocaleData("Nordamerika", std::nullopt, std::nullopt));
     ManagerRun run(settings(), options());
     ASSERT_TRUE(run.check(stickRoot()));
-    const auto localeRequests = [&] {
-        const auto lines = iService.server().requestLines();
-        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find("/package/localedata") != std::string::npos;
-        });
-    };
-    const auto before = localeRequests();
+    const std::size_t before = requestsTo("/package/localedata").size();
     run.manager->OnStop();
     run.manager->OnLocaleChanged("de_DE"); // the service client still asks for the names
-    ASSERT_TRUE(run.waitFor([&] { return localeRequests() > before; }));
+    ASSERT_TRUE(run.waitFor([&] { return requestsTo("/package/localedata").size() > before; }));
     QTest::qWait(200);
     run.sync();
     EXPECT_TRUE(run.manager->GetMaps().isEmpty());
@@ -274,10 +268,7 @@ TEST_F(ManagerCheckTest, AnEmptyLanguageAsksInEnGB)
     ManagerRun run(settings(), options(), QString());
     ASSERT_TRUE(run.check(stickRoot()));
     EXPECT_EQ(run.map(kPackage).name, "North America");
-    int localeRequests = 0;
-    for (const std::string& line : iService.server().requestLines())
-        localeRequests += line.find("/package/localedata") != std::string::npos;
-    EXPECT_EQ(localeRequests, 1);
+    EXPECT_EQ(requestsTo("/package/localedata").size(), 1u);
 }
 
 TEST_F(ManagerCheckTest, ANewerApplicationVersionIsFound)

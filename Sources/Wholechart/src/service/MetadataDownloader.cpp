@@ -42,6 +42,17 @@ template <typename Record> std::shared_ptr<Record> Read(const QByteArray& body)
     return xml::XmlParser<Record>().Parse(body.constData(), static_cast<std::size_t>(body.size()));
 }
 
+// Logs the request (%1: its URL without the query, %2: the id, %3: the locale) and sends it.
+void Send(web::HttpQuery* query, const char* tag, const char* text, const QString& id,
+          const QString& locale = QString())
+{
+    QString line = QString(text).arg(query->Url().toString(), id);
+    if (!locale.isEmpty())
+        line = line.arg(locale);
+    Logger::LogInformation(tag, line);
+    query->OnStart(0);
+}
+
 } // namespace
 
 MetadataDownloader::MetadataDownloader(QObject* parent) : QObject(parent)
@@ -104,32 +115,23 @@ web::HttpQuery* MetadataDownloader::Request(Batch batch, const QString& baseUrl,
 
 void MetadataDownloader::GetPackages(const QString& packageId)
 {
-    auto* query = Request(Batch::Check, iGatewayUrl, "/package/allrelated", iApiKey, packageId,
-                          &MetadataDownloader::OnGetPackagesFinished);
-    Logger::LogInformation(
-        "MetadataDownloader::GetPackages()",
-        QString("Sending request to: %1 with package id: %2").arg(query->Url().toString(), packageId));
-    query->OnStart(0);
+    Send(Request(Batch::Check, iGatewayUrl, "/package/allrelated", iApiKey, packageId,
+                 &MetadataDownloader::OnGetPackagesFinished),
+         "MetadataDownloader::GetPackages()", "Sending request to: %1 with package id: %2", packageId);
 }
 
 void MetadataDownloader::GetMetadata(const QString& packageId)
 {
-    auto* query = Request(Batch::Check, iGatewayUrl, "/package/metadata", iApiKey, packageId,
-                          &MetadataDownloader::OnGetMetadataFinished);
-    Logger::LogInformation(
-        "MetadataDownloader::GetMetadata()",
-        QString("Sending request to: %1 with id: %2").arg(query->Url().toString(), packageId));
-    query->OnStart(0);
+    Send(Request(Batch::Check, iGatewayUrl, "/package/metadata", iApiKey, packageId,
+                 &MetadataDownloader::OnGetMetadataFinished),
+         "MetadataDownloader::GetMetadata()", "Sending request to: %1 with id: %2", packageId);
 }
 
 void MetadataDownloader::GetDownloadInfo(const QString& packageId)
 {
-    auto* query = Request(Batch::Check, iGatewayUrl, "/package/downloadinfo", iApiKey, packageId,
-                          &MetadataDownloader::OnGetDownloadInfoFinished);
-    Logger::LogInformation(
-        "MetadataDownloader::GetDownloadInfo()",
-        QString("Sending request to: %1 with package id: %2").arg(query->Url().toString(), packageId));
-    query->OnStart(0);
+    Send(Request(Batch::Check, iGatewayUrl, "/package/downloadinfo", iApiKey, packageId,
+                 &MetadataDownloader::OnGetDownloadInfoFinished),
+         "MetadataDownloader::GetDownloadInfo()", "Sending request to: %1 with package id: %2", packageId);
 }
 
 void MetadataDownloader::GetLocaleData(const QString& packageId, const QString& locale)
@@ -137,30 +139,23 @@ void MetadataDownloader::GetLocaleData(const QString& packageId, const QString& 
     auto* query = Request(Batch::Check, iGatewayUrl, "/package/localedata", iApiKey, packageId,
                           &MetadataDownloader::OnGetLocaleDataFinished);
     query->SetRawHeader("Accept-Language", locale.toUtf8());
-    Logger::LogInformation("MetadataDownloader::GetLocaleData()",
-                           QString("Sending request to: %1 with id: %2 and locale: %3")
-                               .arg(query->Url().toString(), packageId, locale));
-    query->OnStart(0);
+    Send(query, "MetadataDownloader::GetLocaleData()", "Sending request to: %1 with id: %2 and locale: %3",
+         packageId, locale);
 }
 
 void MetadataDownloader::GetAllLatestVersions(const QString& identifier)
 {
-    auto* query = Request(Batch::VersionCheck, iUpdateCheckUrl, "/package/allrelated", iUpdateCheckKey,
-                          identifier, &MetadataDownloader::OnGetAllLatestVersionsFinished);
-    Logger::LogInformation(
-        "MetadataDownloader::GetAllLatestVersions()",
-        QString("Sending request to: %1 with package id: %2").arg(query->Url().toString(), identifier));
-    query->OnStart(0);
+    Send(Request(Batch::VersionCheck, iUpdateCheckUrl, "/package/allrelated", iUpdateCheckKey, identifier,
+                 &MetadataDownloader::OnGetAllLatestVersionsFinished),
+         "MetadataDownloader::GetAllLatestVersions()", "Sending request to: %1 with package id: %2",
+         identifier);
 }
 
 void MetadataDownloader::GetVersionMetadata(const QString& packageId)
 {
-    auto* query = Request(Batch::VersionCheck, iUpdateCheckUrl, "/package/metadata", iUpdateCheckKey,
-                          packageId, &MetadataDownloader::OnGetVersionMetadataDataFinished);
-    Logger::LogInformation(
-        "MetadataDownloader::GetVersionMetadata()",
-        QString("Sending request to: %1 with id: %2").arg(query->Url().toString(), packageId));
-    query->OnStart(0);
+    Send(Request(Batch::VersionCheck, iUpdateCheckUrl, "/package/metadata", iUpdateCheckKey, packageId,
+                 &MetadataDownloader::OnGetVersionMetadataDataFinished),
+         "MetadataDownloader::GetVersionMetadata()", "Sending request to: %1 with id: %2", packageId);
 }
 
 // Answers of an earlier batch are ignored when they come; stopping their queries saves the traffic.
