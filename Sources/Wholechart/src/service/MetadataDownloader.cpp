@@ -254,17 +254,13 @@ void MetadataDownloader::OnGetMetadataFinished(web::HttpQuery* query, web::HttpQ
     const QString tag = Tag("OnGetMetadataFinished");
     const QString id = query->QueryItem("id");
     if (result != web::HttpQuery::QuerySuccess) {
-        Logger::LogInformation(tag, QString("request for package id: %1 failed").arg(id));
-        Remove(id);
-        UpdateState();
+        DropPackage(tag, QString("request for package id: %1 failed").arg(id), id);
         return;
     }
     const QByteArray body = query->TakeAllChunks();
     const auto metadata = Read<xml::CptMetadata>(body);
     if (!metadata) {
-        Logger::LogInformation(tag, QString("failed to parse xml data for package id: %1").arg(id));
-        Remove(id);
-        UpdateState();
+        DropPackage(tag, QString("failed to parse xml data for package id: %1").arg(id), id);
         return;
     }
     if (!iPackages.contains(id)) {
@@ -304,16 +300,12 @@ void MetadataDownloader::OnGetDownloadInfoFinished(web::HttpQuery* query, web::H
     const QString tag = Tag("OnGetDownloadInfoFinished");
     const QString id = query->QueryItem("id");
     if (result != web::HttpQuery::QuerySuccess) {
-        Logger::LogInformation(tag, QString("request for package id: %1 failed").arg(id));
-        Remove(id);
-        UpdateState();
+        DropPackage(tag, QString("request for package id: %1 failed").arg(id), id);
         return;
     }
     const auto info = Read<xml::DownloadInfo>(query->TakeAllChunks());
     if (!info) {
-        Logger::LogInformation(tag, QString("failed to parse xml data for package id: %1").arg(id));
-        Remove(id);
-        UpdateState();
+        DropPackage(tag, QString("failed to parse xml data for package id: %1").arg(id), id);
         return;
     }
     if (!iPackages.contains(id)) {
@@ -376,6 +368,14 @@ void MetadataDownloader::Remove(const QString& packageId)
     iPackages.remove(packageId);
     iRawMetadata.remove(packageId);
     iDatabaseNames.remove(packageId);
+}
+
+// A package request that ended badly: the package goes, the batch goes on.
+void MetadataDownloader::DropPackage(const QString& tag, const QString& line, const QString& packageId)
+{
+    Logger::LogInformation(tag, line);
+    Remove(packageId);
+    UpdateState();
 }
 
 void MetadataDownloader::UpdateState()

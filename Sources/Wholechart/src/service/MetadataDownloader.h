@@ -101,6 +101,7 @@ private:
 
     void StopOutstanding(Batch batch);
     void Remove(const QString& packageId);
+    void DropPackage(const QString& tag, const QString& line, const QString& packageId);
     void UpdateState();
     static quint32 HttpCodeOf(const web::HttpQuery& query);
 
