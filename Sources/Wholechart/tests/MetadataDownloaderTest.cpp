@@ -245,11 +245,10 @@ TEST_F(MetadataDownloaderTest, AnAnswerLargerThanAnyDocumentIsStoppedEarly)
     while (huge.size() < 32u << 20)
         huge += "<packageId>CP-" + std::to_string(huge.size()) + "</packageId>";
     TestSupport::writeFile(iService.root() + "/allrelated/" + kInstalled + ".xml", huge + "</list>");
-    iService.server().control(R"({"only_path": "/package/allrelated", "pace": 262144, "pace_delay": 0.02})");
-    QElapsedTimer timer;
-    timer.start();
+    // The server sends at most 64 KiB every 25 ms: the whole answer takes at least 12.8 s, longer
+    // than the check is waited for, while the first 4 MiB come in about 1.6 s.
+    iService.server().control(R"({"only_path": "/package/allrelated", "pace": 65536, "pace_delay": 0.025})");
     ASSERT_TRUE(check(installed()));
-    EXPECT_LT(timer.elapsed(), 2000); // the whole answer would take about 2.5 s
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0], 0u);
     EXPECT_TRUE(requests("metadata").empty());
