@@ -150,22 +150,28 @@ TEST(ChecksumFile, DigestsFollowThePathsWhateverTheThreads)
 {
     StickFolder stick;
     std::vector<QString> paths;
+    std::vector<qint64> sizes;
     std::string expected;
     for (int i = 0; i < 40; ++i) {
         const std::string name = "f" + std::to_string(i);
         stick.write(name, std::string(i * 9973, char('a' + i % 26)));
         paths.push_back(QString::fromStdString(stick.file(name)));
+        sizes.push_back(i * 9973);
         std::string sum;
         TestSupport::run("md5sum " + TestSupport::shellQuote(stick.file(name)), &sum);
         expected += sum.substr(0, 32);
     }
-    for (int threads : {1, 3, 8}) {
-        const auto result = LodestarChecksums::ParallelDigests::Compute(paths, {}, threads);
-        ASSERT_TRUE(result.ok);
-        std::string digests;
-        for (const auto& digest : result.digests)
-            digests += digest.toStdString();
-        EXPECT_EQ(digests, expected) << threads << " threads";
+    // Largest first or in the given order, the digests come back in the order of the paths.
+    const std::vector<qint64>* const orders[] = {nullptr, &sizes};
+    for (const std::vector<qint64>* order : orders) {
+        for (int threads : {1, 3, 8}) {
+            const auto result = LodestarChecksums::ParallelDigests::Compute(paths, {}, threads, order);
+            ASSERT_TRUE(result.ok);
+            std::string digests;
+            for (const auto& digest : result.digests)
+                digests += digest.toStdString();
+            EXPECT_EQ(digests, expected) << threads << " threads";
+        }
     }
 }
 

@@ -70,16 +70,20 @@ bool ChecksumChecker::CreateChecksumsFile(const Cancelled& aCancelled)
     }
     const std::vector<UpdateFolderFile> files = ListUpdateFolderFiles(UpdateFolder());
     std::vector<QString> paths;
+    std::vector<qint64> sizes;
     paths.reserve(files.size());
+    sizes.reserve(files.size());
     for (const auto& file : files) {
         if (HasLineBreak(file.relativePath)) {
             LogWriteFailure(QStringLiteral("A file name holds a line break: %1").arg(file.path));
             return false;
         }
         paths.push_back(file.path);
+        sizes.push_back(file.size);
     }
 
-    const ParallelDigests::Result digests = ParallelDigests::Compute(paths, aCancelled);
+    const ParallelDigests::Result digests =
+        ParallelDigests::Compute(paths, aCancelled, ParallelDigests::kMaxThreads, &sizes);
     if (!digests.ok) {
         if (!digests.failedPath.isEmpty())
             LogWriteFailure(QStringLiteral("Could not read %1: %2").arg(digests.failedPath, digests.error));

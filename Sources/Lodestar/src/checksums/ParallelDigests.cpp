@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -15,12 +16,13 @@ namespace {
 // The work shared by the hashing threads: the next file to take, and the first failure.
 struct SharedWork
 {
-    SharedWork(const std::vector<QString>& aPaths, const Cancelled& aCancelled,
+    SharedWork(const std::vector<QString>& aPaths, std::vector<size_t> aOrder, const Cancelled& aCancelled,
                std::vector<QByteArray>& aDigests)
-        : paths(aPaths), cancelled(aCancelled), digests(aDigests)
+        : paths(aPaths), order(std::move(aOrder)), cancelled(aCancelled), digests(aDigests)
     {}
 
     const std::vector<QString>& paths;
+    const std::vector<size_t> order; // which path to take n-th
     const Cancelled& cancelled;
     std::vector<QByteArray>& digests;
     std::atomic<size_t> next{0};
@@ -47,7 +49,8 @@ struct SharedWork
     {
         Md5File hasher;
         const Cancelled stopping = [this] { return Stopping(); };
-        for (size_t index = next++; index < paths.size() && !Stopping(); index = next++) {
+        for (size_t taken = next++; taken < order.size() && !Stopping(); taken = next++) {
+            const size_t index = order[taken];
             Md5File::Result result = hasher.digest(paths[index], stopping);
             if (result.digest.isEmpty()) {
                 if (!Stopping())
@@ -59,14 +62,26 @@ struct SharedWork
     }
 };
 
+// The paths' indices, the largest files first (stable, so equal sizes keep the walk's order).
+std::vector<size_t> HashingOrder(size_t aCount, const std::vector<qint64>* aSizes)
+{
+    std::vector<size_t> order(aCount);
+    std::iota(order.begin(), order.end(), 0);
+    if (aSizes && aSizes->size() == aCount)
+        std::stable_sort(order.begin(), order.end(),
+                         [aSizes](size_t a, size_t b) { return (*aSizes)[a] > (*aSizes)[b]; });
+    return order;
+}
+
 } // namespace
 
 ParallelDigests::Result ParallelDigests::Compute(const std::vector<QString>& aPaths,
-                                                 const Cancelled& aCancelled, int aThreads)
+                                                 const Cancelled& aCancelled, int aThreads,
+                                                 const std::vector<qint64>* aSizes)
 {
     Result result;
     result.digests.resize(aPaths.size());
-    SharedWork work(aPaths, aCancelled, result.digests);
+    SharedWork work(aPaths, HashingOrder(aPaths.size(), aSizes), aCancelled, result.digests);
 
     const size_t threads =
         std::min<size_t>({static_cast<size_t>(std::max(1, aThreads)),

@@ -27,9 +27,10 @@ public:
         QString error;
     };
 
-    // Stops at the first file that cannot be read, or once aCancelled answers true.
+    // Stops at the first file that cannot be read, or once aCancelled answers true. With aSizes
+    // (one per path) the largest files are taken first, so that a long file does not start last.
     static Result Compute(const std::vector<QString>& aPaths, const Cancelled& aCancelled,
-                          int aThreads = kMaxThreads);
+                          int aThreads = kMaxThreads, const std::vector<qint64>* aSizes = nullptr);
 };
 
 } // namespace LodestarChecksums

@@ -17,7 +17,7 @@ std::vector<UpdateFolderFile> ListUpdateFolderFiles(const QString& aUpdateFolder
         const QString path = walk.next();
         if (walk.fileName() == QLatin1String(LodestarStickLayout::kChecksumFile))
             continue;
-        files.push_back({path, folder.relativeFilePath(path)});
+        files.push_back({path, folder.relativeFilePath(path), walk.fileInfo().size()});
     }
     return files;
 }

@@ -10,6 +10,7 @@ struct UpdateFolderFile
 {
     QString path;         // as the walk gives it, for reading
     QString relativePath; // below the update folder, "/" between folder names
+    qint64 size = 0;      // when listed
 };
 
 // The files the checksum file covers, in the order of a recursive walk of the update folder:
