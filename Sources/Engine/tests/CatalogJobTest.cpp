@@ -1,5 +1,6 @@
 // The update catalog job over a generated stick, with catalogs from a "file://" mirror and from the
 // local update service; and the update package information job.
+#include "DescribePackages.h"
 #include "EngineStick.h"
 #include "RecordingLogger.h"
 
@@ -23,28 +24,13 @@
 #include <functional>
 
 using namespace NChartfix;
+using ChartfixTest::Describe;
 using ChartfixTest::EngineStick;
 using ChartfixTest::ScopedRecordingLogger;
 using TestSupport::GeneratedStick;
 using Veltor::Nds::Update::UpdateInfo;
 
 namespace {
-
-std::string Describe(const TUpdatePackage& aPackage)
-{
-    return "P" + std::to_string(aPackage.productId) +
-           (aPackage.regionId ? "R" + std::to_string(aPackage.regionId) : "") + " " +
-           std::to_string(aPackage.fromVersionId) + "->" + std::to_string(aPackage.versionId) +
-           (aPackage.isForcePartial ? "p" : "");
-}
-
-std::string Describe(const std::vector<TUpdatePackage>& aPackages)
-{
-    std::string text;
-    for (const auto& package : aPackages)
-        text += (text.empty() ? "" : ", ") + Describe(package);
-    return text;
-}
 
 // What two products with two regions each at version 1 are offered (strategy 1, none preferred):
 // per product its own transitions, then those of its regions; the update to 3 of a region is

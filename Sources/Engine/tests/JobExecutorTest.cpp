@@ -206,6 +206,28 @@ TEST(JobExecutor, CancelAllJobs)
     EXPECT_EQ(waiting.job->GetJobState(), EJobStateCancelled);
 }
 
+// Shutting down cancels what is pending and whatever is added afterwards: a completing job's
+// observer that asks for more work gets it cancelled.
+TEST(JobExecutor, ShutdownCancelsLaterJobsToo)
+{
+    ChartfixTest::AllowAllStrategy strategy;
+    CJobExecutor executor(strategy, 1);
+    const TJobWithObserver running = Add(executor, Holding());
+    ASSERT_TRUE(PumpUntil(executor, [&] { return running.job->IsHolding(); }));
+    TJobWithObserver later;
+    running.observer->SetHook([&](const std::string& aLine, const IJob&) {
+        if (aLine.compare(0, 9, "Completed") == 0)
+            later = Add(executor);
+    });
+    executor.Shutdown();
+    ASSERT_TRUE(PumpUntilIdle(executor));
+    EXPECT_EQ(running.job->GetJobState(), EJobStateCancelled);
+    ASSERT_TRUE(later.job);
+    EXPECT_EQ(later.job->GetJobState(), EJobStateCancelled);
+    EXPECT_EQ(later.job->Count("Prepare"), 0);
+    EXPECT_EQ(later.observer->Count("Added"), 1) << "still announced";
+}
+
 TEST(JobExecutor, ErrorsInEachStepCompleteTheJobOnce)
 {
     for (const auto& script : {[] {

@@ -43,6 +43,10 @@ public:
     // false when no pending job has it.
     virtual bool CancelJob(int32_t aJobHandle, TError aError);
     virtual void CancelAllJobs();
+    // Cancels every pending job and, from now on, every job as it is added (it is still announced
+    // and completes, cancelled, in a later pass): the executor is being shut down, and whatever a
+    // completing job's observers ask for must not start.
+    virtual void Shutdown();
     // One pass.
     virtual void ExecutePendingJobs();
     virtual bool IsIdle() const;
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<CExecutionThreadPool> iPool;
     mutable boost::mutex iMutex;
     TPendingList iPendingJobs;
+    bool iShuttingDown;
     std::atomic<bool> iPassRunning;
 };
 

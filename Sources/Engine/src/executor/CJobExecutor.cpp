@@ -38,7 +38,7 @@ private:
 
 CJobExecutor::CJobExecutor(IJobExecutionStrategy& aStrategy, int32_t aNumberOfThreads)
     : iStrategy(aStrategy), iPool(std::make_unique<CExecutionThreadPool>(aNumberOfThreads)),
-      iPassRunning(false)
+      iShuttingDown(false), iPassRunning(false)
 {
     ChartfixLog::LogInfo("CJobExecutor::CJobExecutor()");
 }
@@ -64,6 +64,9 @@ void CJobExecutor::AddNewJob(const boost::shared_ptr<IJob>& aJob)
     iStrategy.OnJobAdded(job);
     job->RaiseJobAdded();
     boost::lock_guard<boost::mutex> lock(iMutex);
+    // Under the lock that Shutdown takes: no job slips in uncancelled.
+    if (iShuttingDown)
+        job->Cancel();
     iPendingJobs.push_back(job);
 }
 
@@ -99,6 +102,15 @@ void CJobExecutor::CancelAllJobs()
         jobs = iPendingJobs;
     }
     for (const TJob& job : jobs)
+        job->Cancel();
+}
+
+void CJobExecutor::Shutdown()
+{
+    ChartfixLog::LogInfo("CJobExecutor::Shutdown()");
+    boost::lock_guard<boost::mutex> lock(iMutex);
+    iShuttingDown = true;
+    for (const TJob& job : iPendingJobs)
         job->Cancel();
 }
 

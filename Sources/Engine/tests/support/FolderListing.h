@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace ChartfixTest {
+
+// The files below a folder, by path relative to it ("P1/PRODUCT.NUC"); empty for a missing folder.
+inline std::set<std::string> FilesBelow(const std::string& aFolder)
+{
+    std::set<std::string> files;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(aFolder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->is_regular_file())
+            files.insert(std::filesystem::relative(entry->path(), aFolder).string());
+    }
+    return files;
+}
+
+} // namespace ChartfixTest
