@@ -202,6 +202,12 @@ struct VerifyCase
     bool expected;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const VerifyCase& aCase, std::ostream* aOut)
+{
+    *aOut << aCase.name;
+}
+
 class ChecksumVerification : public testing::TestWithParam<VerifyCase>
 {};
 

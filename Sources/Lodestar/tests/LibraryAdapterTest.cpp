@@ -241,6 +241,12 @@ struct VersionsCase
     NChartfix::TVersionsToInclude expected;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const VersionsCase& aCase, std::ostream* aOut)
+{
+    *aOut << aCase.name;
+}
+
 class VersionsToInclude : public testing::TestWithParam<VersionsCase>
 {};
 

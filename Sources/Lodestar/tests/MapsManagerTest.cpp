@@ -314,6 +314,12 @@ struct DeviceCase
     bool noMapsInstalled;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const DeviceCase& aCase, std::ostream* aOut)
+{
+    *aOut << aCase.name;
+}
+
 class DeviceQuestions : public testing::TestWithParam<DeviceCase>
 {};
 

@@ -41,6 +41,12 @@ struct StateCase
     bool logsUnexpectedState = false;
 };
 
+// ctest lists the case by its name.
+void PrintTo(const StateCase& aCase, std::ostream* aOut)
+{
+    *aOut << aCase.name;
+}
+
 Installed MakePackage(const StateCase& aCase)
 {
     const int32_t version = aCase.installed ? 1 : 0;
@@ -372,6 +378,12 @@ struct OperationCase
     bool autoUpdate;
     UpdateAction expected;
 };
+
+// ctest lists the case by its name.
+void PrintTo(const OperationCase& aCase, std::ostream* aOut)
+{
+    *aOut << aCase.name;
+}
 
 class RecordedOperation : public testing::TestWithParam<OperationCase>
 {};
