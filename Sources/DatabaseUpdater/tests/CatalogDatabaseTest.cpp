@@ -1,8 +1,11 @@
 #include "databases/CatalogDatabase.h"
 #include "databases/SummaryDatabase.h"
+#include "sqlite/Database.h"
+#include "sqlite/DatabaseImage.h"
 
 #include <Veltor/Nds/Update/Exception.h>
 
+#include "Files.h"
 #include "NdsDatabases.h"
 #include "RecordingPrinter.h"
 #include "SqlFixture.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 using namespace Veltor::Nds::Update;
@@ -58,6 +62,21 @@ std::string describe(std::vector<UpdateStep> steps)
         out << (out.tellp() > 0 ? " " : "") << "R" << s.updateRegionId << "B" << s.buildingBlockId << ":"
             << s.fromVersion << ">" << s.toVersion;
     return out.str();
+}
+
+// Runs the check on the catalog file and on an indexed image of it, which must answer alike.
+void onFileAndImage(const std::string& path, const std::function<void(CatalogDatabase&)>& check)
+{
+    {
+        SCOPED_TRACE("file");
+        CatalogDatabase file(kProduct, path);
+        check(file);
+    }
+    Database database(path, true);
+    const DatabaseImage image = DatabaseImage::of(database, CatalogDatabase::kImageIndexes);
+    SCOPED_TRACE("image");
+    CatalogDatabase fromImage(kProduct, path, image);
+    check(fromImage);
 }
 
 class CatalogTest : public testing::Test
@@ -128,13 +147,14 @@ class AvailableVersions : public CatalogTest, public testing::WithParamInterface
 TEST_P(AvailableVersions, ListReachableVersionsAscending)
 {
     const VersionCase& c = GetParam();
-    CatalogDatabase catalog(kProduct, make(statistics(c.rows)));
-    std::list<VersionInfo> versions{VersionInfo(9, "stale", "")};
-    if (c.region == -1)
-        catalog.getAvailableVersions(versions, c.forcePartial);
-    else
-        catalog.getRegionAvailableVersions(c.region, versions, c.forcePartial);
-    EXPECT_EQ(ids(versions), c.expected) << c.name;
+    onFileAndImage(make(statistics(c.rows)), [&c](CatalogDatabase& catalog) {
+        std::list<VersionInfo> versions{VersionInfo(9, "stale", "")};
+        if (c.region == -1)
+            catalog.getAvailableVersions(versions, c.forcePartial);
+        else
+            catalog.getRegionAvailableVersions(c.region, versions, c.forcePartial);
+        EXPECT_EQ(ids(versions), c.expected) << c.name;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,51 +186,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CatalogTest, VersionPairs)
 {
-    CatalogDatabase catalog(kProduct, make(""));
-    EXPECT_TRUE(catalog.hasVersions(7, 7));
-    EXPECT_TRUE(catalog.hasVersions(3, 5));
-    EXPECT_FALSE(catalog.hasVersions(0, 7));
-    EXPECT_FALSE(catalog.hasVersions(8, 8));
+    onFileAndImage(make(""), [](CatalogDatabase& catalog) {
+        EXPECT_TRUE(catalog.hasVersions(7, 7));
+        EXPECT_TRUE(catalog.hasVersions(3, 5));
+        EXPECT_FALSE(catalog.hasVersions(0, 7));
+        EXPECT_FALSE(catalog.hasVersions(8, 8));
+    });
 }
 
 TEST_F(CatalogTest, CandidateStepsPerBlock)
 {
-    CatalogDatabase catalog(kProduct,
-                            make(statistics("(0,6,1,1,1,1,0,1), (2,4,1,1,1,1,0,1), (4,5,1,1,1,1,0,1), "
-                                            "(5,6,1,1,1,1,0,1), (6,7,1,1,1,1,0,1), (1,2,1,1,1,1,0,1), "
-                                            "(0,4,2,1,1,1,0,1), (6,5,2,1,1,1,0,1), (5,4,2,1,1,1,0,1), "
-                                            "(6,3,2,1,1,1,0,1), (4,6,3,1,1,1,0,1)")));
-    std::vector<UpdateStep> steps{UpdateStep()};
-    // Forward 3 -> 6: region 1 starts at 2; region 3 has no row from 3 or below.
-    catalog.getUpdateSteps(3, 6, steps);
-    EXPECT_EQ(describe(steps), "R1B1:0>6 R1B1:2>4 R1B1:4>5 R1B1:5>6 R2B1:0>4");
-    // Backward 6 -> 4: region 2 ends at 4, 6 -> 3 goes below it.
-    catalog.getRegionUpdateSteps(2, 6, 4, steps);
-    EXPECT_EQ(describe(steps), "R2B1:0>4 R2B1:5>4 R2B1:6>5");
-    catalog.getRegionUpdateSteps(1, 3, 6, steps);
-    EXPECT_EQ(describe(steps), "R1B1:0>6 R1B1:2>4 R1B1:4>5 R1B1:5>6");
+    make(statistics("(0,6,1,1,1,1,0,1), (2,4,1,1,1,1,0,1), (4,5,1,1,1,1,0,1), "
+                    "(5,6,1,1,1,1,0,1), (6,7,1,1,1,1,0,1), (1,2,1,1,1,1,0,1), "
+                    "(0,4,2,1,1,1,0,1), (6,5,2,1,1,1,0,1), (5,4,2,1,1,1,0,1), "
+                    "(6,3,2,1,1,1,0,1), (4,6,3,1,1,1,0,1)"));
+    onFileAndImage(mPath, [](CatalogDatabase& catalog) {
+        std::vector<UpdateStep> steps{UpdateStep()};
+        // Forward 3 -> 6: region 1 starts at 2; region 3 has no row from 3 or below.
+        catalog.getUpdateSteps(3, 6, steps);
+        EXPECT_EQ(describe(steps), "R1B1:0>6 R1B1:2>4 R1B1:4>5 R1B1:5>6 R2B1:0>4");
+        // Backward 6 -> 4: region 2 ends at 4, 6 -> 3 goes below it.
+        catalog.getRegionUpdateSteps(2, 6, 4, steps);
+        EXPECT_EQ(describe(steps), "R2B1:0>4 R2B1:5>4 R2B1:6>5");
+        catalog.getRegionUpdateSteps(1, 3, 6, steps);
+        EXPECT_EQ(describe(steps), "R1B1:0>6 R1B1:2>4 R1B1:4>5 R1B1:5>6");
+    });
 }
 
 TEST_F(CatalogTest, StepsCarry64BitSizes)
 {
-    CatalogDatabase catalog(kProduct, make(statistics("(1,2,1,1,7,5000000000,1,1)")));
-    std::vector<UpdateStep> steps;
-    catalog.getUpdateSteps(1, 2, steps);
-    ASSERT_EQ(steps.size(), 1u);
-    EXPECT_EQ(steps[0].dataSize, 5000000000);
-    EXPECT_EQ(steps[0].numOperations, 7);
-    EXPECT_EQ(steps[0].partial, 1);
+    onFileAndImage(make(statistics("(1,2,1,1,7,5000000000,1,1)")), [](CatalogDatabase& catalog) {
+        std::vector<UpdateStep> steps;
+        catalog.getUpdateSteps(1, 2, steps);
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].dataSize, 5000000000);
+        EXPECT_EQ(steps[0].numOperations, 7);
+        EXPECT_EQ(steps[0].partial, 1);
+    });
 }
 
 TEST_F(CatalogTest, SummarySignatures)
 {
-    CatalogDatabase catalog(kProduct, make("INSERT INTO catalog VALUES (1, 2, 'old', 1), (1, 2, 'new', 2);"));
-    const Signature found = catalog.getChecksum(1, 2);
-    EXPECT_EQ(found.type, 2);
-    EXPECT_EQ(found.text, "new");
-    const Signature none = catalog.getChecksum(2, 3);
-    EXPECT_EQ(none.type, 0);
-    EXPECT_EQ(none.text, "");
+    make("INSERT INTO catalog VALUES (1, 2, 'old', 1), (1, 2, 'new', 2);");
+    onFileAndImage(mPath, [](CatalogDatabase& catalog) {
+        const Signature found = catalog.getChecksum(1, 2);
+        EXPECT_EQ(found.type, 2);
+        EXPECT_EQ(found.text, "new");
+        const Signature none = catalog.getChecksum(2, 3);
+        EXPECT_EQ(none.type, 0);
+        EXPECT_EQ(none.text, "");
+    });
+}
+
+TEST_F(CatalogTest, ImageChecksItsProductToo)
+{
+    make("");
+    Database database(mPath, true);
+    const DatabaseImage image = DatabaseImage::of(database, CatalogDatabase::kImageIndexes);
+    EXPECT_THROW(CatalogDatabase(Product(1, 2, 4), mPath, image), Exception::CatalogNotFoundError);
 }
 
 TEST(SummaryDatabase, TransactionsInTableOrderAppended)
@@ -226,30 +259,82 @@ TEST(SummaryDatabase, TransactionsInTableOrderAppended)
         "INSERT INTO transactionDefinition VALUES ('A.SQL', 'sa', 1, 20, 4, 1, 2, 1, 1, 'P/A.NDS', 2, 1);"
         "INSERT INTO transactionDefinition VALUES ('', '', 0, 0, 1, 1, 2, 1, -1, 'P/C.NDS', 0, 0);"
         "INSERT INTO transactionDefinition VALUES ('D.NUP', 'sd', 2, 30, 5, 1, 2, 2, 1, 'P/D.NDS', 1, 0);");
-    SummaryDatabase summary(path);
-    std::vector<TransactionResource> resources;
-    summary.getResources(1, 1, resources);
-    summary.getResources(1, -1, resources);
-    ASSERT_EQ(resources.size(), 3u);
-    EXPECT_EQ(resources[0].sourceUri, "B.SQL");
-    EXPECT_EQ(resources[0].dataSize, 5000000000);
-    EXPECT_EQ(resources[1].sourceUri, "A.SQL");
-    EXPECT_EQ(resources[1].checksumType, 1);
-    EXPECT_EQ(resources[2].sourceUri, "");
+    const auto check = [](SummaryDatabase& summary) {
+        std::vector<TransactionResource> resources;
+        summary.getResources(1, 1, resources);
+        summary.getResources(1, -1, resources);
+        ASSERT_EQ(resources.size(), 3u);
+        EXPECT_EQ(resources[0].sourceUri, "B.SQL");
+        EXPECT_EQ(resources[0].dataSize, 5000000000);
+        EXPECT_EQ(resources[1].sourceUri, "A.SQL");
+        EXPECT_EQ(resources[1].checksumType, 1);
+        EXPECT_EQ(resources[2].sourceUri, "");
 
-    std::vector<TransactionDefinition> transactions;
-    summary.getTransactions(2, 1, transactions);
-    summary.getTransactions(1, 1, transactions);
-    ASSERT_EQ(transactions.size(), 3u);
-    EXPECT_EQ(transactions[0].destinationUri, "P/D.NDS");
-    EXPECT_EQ(transactions[0].transactionType, 1);
-    EXPECT_EQ(transactions[1].sourceUri, "B.SQL");
-    EXPECT_EQ(transactions[2].compressionType, 1);
-    EXPECT_EQ(transactions[2].numOperations, 4);
+        std::vector<TransactionDefinition> transactions;
+        summary.getTransactions(2, 1, transactions);
+        summary.getTransactions(1, 1, transactions);
+        ASSERT_EQ(transactions.size(), 3u);
+        EXPECT_EQ(transactions[0].destinationUri, "P/D.NDS");
+        EXPECT_EQ(transactions[0].transactionType, 1);
+        EXPECT_EQ(transactions[1].sourceUri, "B.SQL");
+        EXPECT_EQ(transactions[2].compressionType, 1);
+        EXPECT_EQ(transactions[2].numOperations, 4);
 
-    std::vector<TransactionDefinition> all;
-    summary.getAllTransactions(all);
-    ASSERT_EQ(all.size(), 4u);
-    EXPECT_EQ(all[3].sourceUri, "D.NUP");
-    EXPECT_EQ(all[2].buildingBlockId, -1);
+        std::vector<TransactionDefinition> all;
+        summary.getAllTransactions(all);
+        ASSERT_EQ(all.size(), 4u);
+        EXPECT_EQ(all[3].sourceUri, "D.NUP");
+        EXPECT_EQ(all[2].buildingBlockId, -1);
+    };
+    SummaryDatabase file(path);
+    check(file);
+    const DatabaseImage image =
+        DatabaseImage::of(path, TestSupport::readFile(path), SummaryDatabase::kImageIndexes);
+    SummaryDatabase fromImage(path, image, 1, 2);
+    check(fromImage);
 }
+
+struct BelongsCase
+{
+    const char* name;
+    const char* rows; // fromVersionId, toVersionId
+    bool belongs;     // to the update from 1 to 2
+};
+
+class SummaryBelongs : public testing::TestWithParam<BelongsCase>
+{};
+
+TEST_P(SummaryBelongs, EveryTransactionNamesTheUpdate)
+{
+    const BelongsCase& c = GetParam();
+    TempDir folder;
+    const std::string path = folder.file("00000002.NUS");
+    std::string sql;
+    if (*c.rows)
+        sql = "INSERT INTO transactionDefinition (fromVersionId, toVersionId) VALUES " + std::string(c.rows) +
+              ";";
+    TestSupport::makeSummary(path, sql);
+    SummaryDatabase file(path);
+    EXPECT_EQ(file.belongsTo(1, 2), c.belongs) << "file";
+    const DatabaseImage image =
+        DatabaseImage::of(path, TestSupport::readFile(path), SummaryDatabase::kImageIndexes);
+    if (c.belongs) {
+        SummaryDatabase fromImage(path, image, 1, 2);
+        EXPECT_TRUE(fromImage.belongsTo(1, 2)) << "image";
+    } else {
+        EXPECT_THROW(SummaryDatabase(path, image, 1, 2), Exception::SanityError) << "image";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SummaryBelongs,
+    testing::Values(BelongsCase{"every row of the update", "(1, 2), (1, 2)", true},
+                    BelongsCase{"no row at all", "", true},
+                    BelongsCase{"another from version", "(1, 2), (0, 2)", false},
+                    BelongsCase{"another to version", "(1, 2), (1, 3)", false},
+                    BelongsCase{"a missing version is none", "(NULL, 2), (1, NULL)", true},
+                    BelongsCase{"a missing version beside another", "(NULL, 3)", false},
+                    BelongsCase{"a number as text counts as the number", "('1', '2')", true},
+                    BelongsCase{"text is another version", "(1, 2), ('one', 2)", false},
+                    BelongsCase{"a fraction is another version", "(1, 2), (1, 2.5)", false}),
+    TestSupport::CaseName());

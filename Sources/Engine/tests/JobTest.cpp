@@ -233,6 +233,19 @@ TEST(Job, ProgressIsToldOncePerPassWithTheLatestValue)
                                         "Completed " + h + " 2 EErrorNone"}));
 }
 
+TEST(Job, ProgressSetAfterTheLastPassIsToldBeforeCompletion)
+{
+    // The execution step sets its final progress and ends between two passes: no pass ever sees
+    // the job executing, yet its observers hear the last value before the completed notice.
+    ScriptedJob::TScript script;
+    script.progress = {40, 100};
+    TObservedJob observed(script);
+    const std::string h = observed.Handle();
+    observed.RunToCompletion();
+    EXPECT_EQ(observed.observer->Lines(), (std::vector<std::string>{"Started " + h, "Progress " + h + " 100",
+                                                                    "Completed " + h + " 2 EErrorNone"}));
+}
+
 TEST(Job, FailingObserversAreLoggedAndSkipped)
 {
     struct Case

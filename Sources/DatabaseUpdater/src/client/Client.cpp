@@ -81,9 +81,11 @@ struct Client::Body
         return CatalogDatabase::openFetched(FileLayout(config), product);
     }
 
-    void collect(const Product& product, const UpdatePlan& plan, UpdateInfo& info) const
+    // Questions reuse earlier summary checks; an installation checks every file afresh.
+    void collect(const Product& product, const UpdatePlan& plan, UpdateInfo& info,
+                 InfoCollectorImpl::SummaryChecks checks = InfoCollectorImpl::SummaryChecks::Reuse) const
     {
-        InfoCollectorImpl(config).getInfo(product, plan, info);
+        InfoCollectorImpl(config, checks).getInfo(product, plan, info);
     }
 
     void install(const Product& product, const UpdatePlan& plan, int toVersion, bool wholeProduct) const
@@ -91,7 +93,7 @@ struct Client::Body
         // A killed installation in move mode may hold fetched files back; they count as fetched.
         PartialUpdateReclaimer(config).walk(product, plan, false);
         UpdateInfo info;
-        collect(product, plan, info);
+        collect(product, plan, info, InfoCollectorImpl::SummaryChecks::Fresh);
         if (!info.isFetched())
             throw Exception::UpdateNotFoundError(0, toVersion);
         Installer(config, product).install(plan, wholeProduct);

@@ -1,7 +1,9 @@
 #include "databases/CatalogDatabase.h"
 
+#include "files/FileIdentity.h"
 #include "files/FileLayout.h"
 #include "files/FileSystem.h"
+#include "sqlite/DatabaseImageCache.h"
 #include "sqlite/Row.h"
 
 #include <Veltor/Nds/Update/Exception.h>
@@ -29,9 +31,29 @@ std::string number(int value)
 // The block id of region metadata in the statistics.
 const std::string kMetadata = number(kMetadataBlock);
 
+// Catalog images in the cache; any image of a catalog's file is made the same way.
+const std::string kImageTag = "catalog";
+
 } // namespace
 
+const std::vector<std::string> CatalogDatabase::kImageIndexes = {
+    "CREATE INDEX zelko_statistics_by_block ON statistics "
+    "(updateRegionId, buildingBlockId, fromVersionId, toVersionId)"};
+
 CatalogDatabase::CatalogDatabase(const Product& product, const std::string& path) : mDatabase(path, true)
+{
+    checkProduct(product);
+    repairIsAvailable();
+}
+
+CatalogDatabase::CatalogDatabase(const Product& product, const std::string& path, const DatabaseImage& image)
+    : mDatabase(path, image)
+{
+    // Images are made after the repair.
+    checkProduct(product);
+}
+
+void CatalogDatabase::checkProduct(const Product& product)
 {
     readMetadata();
     if (LibraryVersion < mMetadata.minClientVersion)
@@ -40,7 +62,32 @@ CatalogDatabase::CatalogDatabase(const Product& product, const std::string& path
         mMetadata.baselineMapId != product.getBaselineMapId() ||
         mMetadata.productId != product.getProductId())
         throw Exception::CatalogNotFoundError(product);
-    repairIsAvailable();
+}
+
+std::unique_ptr<CatalogDatabase> CatalogDatabase::open(const Product& product, const std::string& path)
+{
+    DatabaseImageCache& cache = DatabaseImageCache::shared();
+    const int64_t start = FileIdentity::now();
+    const std::optional<FileIdentity> identity = FileIdentity::of(path);
+    if (identity) {
+        if (const std::optional<DatabaseImage> image = cache.find(path, *identity, kImageTag))
+            return std::make_unique<CatalogDatabase>(product, path, *image);
+    }
+    auto catalog = std::make_unique<CatalogDatabase>(product, path);
+    // A catalog changed within the time stamps' granularity could pass for this one later: its
+    // image waits until the state has settled.
+    if (!identity || !identity->isSettledAt(start) || !cache.accepts(identity->size))
+        return catalog;
+    try {
+        const DatabaseImage image = DatabaseImage::of(catalog->mDatabase, kImageIndexes);
+        // Also not when the opening repaired the file, or someone changed it meanwhile.
+        if (FileIdentity::of(path) == identity)
+            cache.store(path, *identity, kImageTag, image);
+    } catch (const Exception& e) {
+        // The file itself answers, as it did before images.
+        Log::debug() << "No image of " << path << ": " << e.what();
+    }
+    return catalog;
 }
 
 std::unique_ptr<CatalogDatabase> CatalogDatabase::openFetched(const FileLayout& layout,
@@ -51,7 +98,7 @@ std::unique_ptr<CatalogDatabase> CatalogDatabase::openFetched(const FileLayout& 
         throw Exception::CatalogNotFoundError(product);
     // Opening may repair the catalog in place.
     layout.refuseLinks(path);
-    return std::make_unique<CatalogDatabase>(product, path);
+    return open(product, path);
 }
 
 void CatalogDatabase::readMetadata()

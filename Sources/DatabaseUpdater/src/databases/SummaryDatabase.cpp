@@ -32,23 +32,51 @@ TransactionDefinition transactionOf(const Row& row)
 
 } // namespace
 
+const std::vector<std::string> SummaryDatabase::kImageIndexes = {
+    "CREATE INDEX zelko_transactions_by_block ON transactiondefinition (updateRegionId, buildingBlockId)",
+    "CREATE INDEX zelko_transactions_by_from ON transactiondefinition (fromVersionId)",
+    "CREATE INDEX zelko_transactions_by_to ON transactiondefinition (toVersionId)"};
+
 SummaryDatabase::SummaryDatabase(const std::string& path) : mDatabase(path, true) {}
 
 SummaryDatabase::SummaryDatabase(const std::string& path, int fromVersion, int toVersion)
     : SummaryDatabase(path)
 {
+    requireVersions(fromVersion, toVersion);
+}
+
+SummaryDatabase::SummaryDatabase(const std::string& path, const DatabaseImage& image, int fromVersion,
+                                 int toVersion)
+    : mDatabase(path, image)
+{
+    requireVersions(fromVersion, toVersion);
+}
+
+void SummaryDatabase::requireVersions(int fromVersion, int toVersion)
+{
     if (!belongsTo(fromVersion, toVersion))
-        throw Exception::SanityError("Summary " + path + " does not belong to the update from version " +
+        throw Exception::SanityError("Summary " + mDatabase.getPath() +
+                                     " does not belong to the update from version " +
                                      std::to_string(fromVersion) + " to " + std::to_string(toVersion));
 }
 
 bool SummaryDatabase::belongsTo(int fromVersion, int toVersion)
 {
-    std::string strangers;
-    mDatabase.queryText("SELECT count(*) FROM transactiondefinition WHERE fromVersionId != " +
-                            std::to_string(fromVersion) + " OR toVersionId != " + std::to_string(toVersion),
-                        strangers);
-    return strangers == "0";
+    // A transaction belongs elsewhere when a version of it differs (NULL counts as no version).
+    // Asked as the least and greatest version in each column, which an index answers at once;
+    // any value of another type sorts apart from the integers and so differs as well.
+    const std::string from = std::to_string(fromVersion);
+    const std::string to = std::to_string(toVersion);
+    const auto bound = [](const char* aggregate, const char* column, const std::string& expected) {
+        return "coalesce((SELECT " + std::string(aggregate) + "(" + column +
+               ") FROM transactiondefinition), " + expected + ") = " + expected;
+    };
+    std::string belongs;
+    mDatabase.queryText("SELECT " + bound("min", "fromVersionId", from) + " AND " +
+                            bound("max", "fromVersionId", from) + " AND " + bound("min", "toVersionId", to) +
+                            " AND " + bound("max", "toVersionId", to),
+                        belongs);
+    return belongs == "1";
 }
 
 void SummaryDatabase::getTransactions(int regionId, int blockId,

@@ -3,6 +3,7 @@
 #include "databases/TransactionDefinition.h"
 #include "databases/TransactionResource.h"
 #include "sqlite/Database.h"
+#include "sqlite/DatabaseImage.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ public:
     // not signed itself, so a signed summary of another step could be served in its place: throws
     // Exception::SanityError when a transaction names another pair of versions.
     SummaryDatabase(const std::string& path, int fromVersion, int toVersion);
+    // The same over an image of the summary (made with kImageIndexes); path names it in errors.
+    SummaryDatabase(const std::string& path, const DatabaseImage& image, int fromVersion, int toVersion);
+
+    // What an image of a summary adds, so that a question about one block or the versions reads
+    // only what it asks for.
+    static const std::vector<std::string> kImageIndexes;
 
     // True when every transaction belongs to the update from fromVersion to toVersion.
     bool belongsTo(int fromVersion, int toVersion);
@@ -29,6 +36,8 @@ public:
     void getAllTransactions(std::vector<TransactionDefinition>& transactions);
 
 private:
+    void requireVersions(int fromVersion, int toVersion);
+
     Database mDatabase;
 };
 

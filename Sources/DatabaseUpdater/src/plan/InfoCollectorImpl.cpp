@@ -1,6 +1,7 @@
 #include "plan/InfoCollectorImpl.h"
 
 #include "api/APIAdapter.h"
+#include "databases/CheckedSummary.h"
 #include "files/FileLayout.h"
 #include "plan/UpdatePlanWalker.h"
 #include "progress/ProgressObserverAdapter.h"
@@ -14,8 +15,8 @@ namespace {
 class ValidatingWalker : public UpdatePlanWalker
 {
 public:
-    ValidatingWalker(const ClientConfig& config, const SignatureValidator& validator)
-        : UpdatePlanWalker(FileLayout(config)), mValidator(validator)
+    ValidatingWalker(const ClientConfig& config, const SignatureValidator& validator, bool reuseChecks)
+        : UpdatePlanWalker(FileLayout(config)), mValidator(validator), mReuseChecks(reuseChecks)
     {}
 
     bool visitResource(const ResourceRequest&, const std::string& path, const Signature& signature,
@@ -34,14 +35,26 @@ public:
 protected:
     bool check(const SummaryRequest&, const std::string& path, const Signature& signature) const override
     {
-        const bool valid = mValidator.validate(path, signature);
-        if (!valid)
+        if (mReuseChecks)
+            mChecked = CheckedSummary::check(mValidator, path, signature);
+        else
+            mChecked = CheckedSummary{mValidator.validate(path, signature), std::nullopt};
+        if (!mChecked.valid)
             mFetched = false;
-        return valid;
+        return mChecked.valid;
+    }
+
+    std::unique_ptr<SummaryDatabase> openSummary(const SummaryRequest& request,
+                                                 const std::string& path) const override
+    {
+        return mChecked.open(path, request.getFromVersion(), request.getToVersion());
     }
 
 private:
     const SignatureValidator& mValidator;
+    const bool mReuseChecks;
+    // The summary that check() has just looked at.
+    mutable CheckedSummary mChecked;
     mutable bool mFetched = true;
     mutable uint64_t mFetchedDataSize = 0;
 };
@@ -60,7 +73,7 @@ void InfoCollectorImpl::getInfo(const Product& product, const UpdatePlan& plan, 
         partial = partial || step.partial != 0;
     }
     const SignatureValidator validator(APIAdapter::KeyProvider(mConfig).getPublicKey());
-    const ValidatingWalker walker(mConfig, validator);
+    const ValidatingWalker walker(mConfig, validator, mSummaryChecks == SummaryChecks::Reuse);
     walker.walk(product, plan, progress, false);
     info = UpdateInfo(numOperations, dataSize, walker.fetchedDataSize(), walker.fetched(), partial);
 }

@@ -10,11 +10,21 @@
 namespace Veltor::Nds::Update {
 
 // Measures a plan: install operations, bytes, and how many of those bytes are already fetched
-// and carry their signature. Re-validates every summary and update file of the plan.
+// and carry their signature. Validates every update file of the plan, and every summary: read
+// afresh, or, for questions that only inform (SummaryChecks::Reuse), taken from an earlier check
+// of the same file in the same state (CheckedSummary).
 class InfoCollectorImpl
 {
 public:
-    explicit InfoCollectorImpl(const ClientConfig& config) : mConfig(config) {}
+    enum class SummaryChecks
+    {
+        Fresh,
+        Reuse,
+    };
+
+    explicit InfoCollectorImpl(const ClientConfig& config, SummaryChecks summaryChecks = SummaryChecks::Fresh)
+        : mConfig(config), mSummaryChecks(summaryChecks)
+    {}
 
     void getInfo(const Product& product, const UpdatePlan& plan, UpdateInfo& info,
                  ProgressObserver& progress) const;
@@ -23,6 +33,7 @@ public:
 
 private:
     const ClientConfig& mConfig;
+    SummaryChecks mSummaryChecks;
 };
 
 } // namespace Veltor::Nds::Update

@@ -41,7 +41,8 @@ void UpdatePlanWalker::walk(const Product& product, const UpdatePlan& plan, Prog
         return;
     // Opening may repair the catalog in place.
     mLayout.refuseLinks(mLayout.catalogPath(product));
-    CatalogDatabase catalog(product, mLayout.catalogPath(product));
+    const std::unique_ptr<CatalogDatabase> catalog =
+        CatalogDatabase::open(product, mLayout.catalogPath(product));
 
     UpdatePlan steps = plan;
     std::stable_sort(steps.begin(), steps.end(), walkOrder);
@@ -53,7 +54,7 @@ void UpdatePlanWalker::walk(const Product& product, const UpdatePlan& plan, Prog
     for (auto group = steps.cbegin(); group != steps.cend();) {
         const auto groupEnd = std::find_if(
             group, steps.cend(), [&group](const UpdateStep& step) { return !samePair(step, *group); });
-        walkSummary(product, catalog, group, groupEnd, tracker, skipProductLevel);
+        walkSummary(product, *catalog, group, groupEnd, tracker, skipProductLevel);
         group = groupEnd;
     }
     progress.onProgress(100);
@@ -70,9 +71,9 @@ void UpdatePlanWalker::walkSummary(const Product& product, CatalogDatabase& cata
             tracker.update(tracker.done() + sizeOf(step->dataSize));
         return;
     }
-    SummaryDatabase database(path, summary.getFromVersion(), summary.getToVersion());
+    const std::unique_ptr<SummaryDatabase> database = openSummary(summary, path);
     for (auto step = begin; step != end; ++step)
-        walkStep(product, database, *step, tracker, skipProductLevel);
+        walkStep(product, *database, *step, tracker, skipProductLevel);
 }
 
 void UpdatePlanWalker::walkStep(const Product& product, SummaryDatabase& summary, const UpdateStep& step,
@@ -98,6 +99,12 @@ void UpdatePlanWalker::walkStep(const Product& product, SummaryDatabase& summary
             return;
         tracker.update(offset + weight);
     }
+}
+
+std::unique_ptr<SummaryDatabase> UpdatePlanWalker::openSummary(const SummaryRequest& request,
+                                                               const std::string& path) const
+{
+    return std::make_unique<SummaryDatabase>(path, request.getFromVersion(), request.getToVersion());
 }
 
 bool UpdatePlanWalker::visitTransaction(const ResourceRequest& request, const std::string& path,

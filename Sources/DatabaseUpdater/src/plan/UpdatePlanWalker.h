@@ -11,6 +11,7 @@
 #include <Veltor/Nds/Update/SummaryRequest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Veltor::Nds::Update {
@@ -42,6 +43,9 @@ protected:
     // A summary of the plan; answers whether to open it and visit its update files.
     virtual bool check(const SummaryRequest& request, const std::string& path,
                        const Signature& signature) const = 0;
+    // Opens the summary that check() has just accepted; by default the file at path.
+    virtual std::unique_ptr<SummaryDatabase> openSummary(const SummaryRequest& request,
+                                                         const std::string& path) const;
     // A transaction with an update file; by default visits the file with its signature and size.
     virtual bool visitTransaction(const ResourceRequest& request, const std::string& path,
                                   const TransactionDefinition& transaction, ProgressObserver& progress) const;

@@ -1,6 +1,7 @@
 #include "sqlite/Database.h"
 
 #include "files/FileSystem.h"
+#include "sqlite/DatabaseImage.h"
 #include "sqlite/Row.h"
 #include "sqlite/Statement.h"
 
@@ -97,7 +98,29 @@ Database::Database(const std::string& path, int supplierId, int keyStoreId, int 
          readOnly);
 }
 
-Database::Database(Database&& other) noexcept : mPath(std::move(other.mPath)), mHandle(other.mHandle)
+Database::Database(const std::string& path, const DatabaseImage& image) : mPath(path), mImage(image.mBytes)
+{
+    checkVersion();
+    sqlite3* handle = nullptr;
+    int result = sqlite3_open_v2(":memory:", &handle, SQLITE_OPEN_READWRITE, nullptr);
+    // Read only: the bytes are shared and never change.
+    if (result == SQLITE_OK)
+        result =
+            sqlite3_deserialize(handle, "main", image.mBytes.get(), static_cast<sqlite3_int64>(image.mSize),
+                                static_cast<sqlite3_int64>(image.mSize), SQLITE_DESERIALIZE_READONLY);
+    if (result != SQLITE_OK) {
+        const std::string error = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result);
+        Log::error() << "Failed to open database " << mPath << ": " << error;
+        if (handle)
+            closeHandle(handle, mPath);
+        throw Exception::DatabaseError::OpenDatabaseError(error, mPath);
+    }
+    mHandle = handle;
+    Log::debug() << "Database opened (ro, memory copy): " << mPath;
+}
+
+Database::Database(Database&& other) noexcept
+    : mPath(std::move(other.mPath)), mHandle(other.mHandle), mImage(std::move(other.mImage))
 {
     other.mHandle = nullptr;
 }
@@ -108,6 +131,7 @@ Database& Database::operator=(Database&& other) noexcept
         close();
         mPath = std::move(other.mPath);
         mHandle = other.mHandle;
+        mImage = std::move(other.mImage);
         other.mHandle = nullptr;
     }
     return *this;
@@ -123,6 +147,7 @@ void Database::close()
     if (mHandle)
         closeHandle(mHandle, mPath);
     mHandle = nullptr;
+    mImage.reset();
 }
 
 void Database::open(const std::string& uri, bool readOnly)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 struct sqlite3;
 
 namespace Veltor::Nds::Update {
 
+class DatabaseImage;
 class Row;
 
 // One open SQLite connection, opened through a "file:" URI (never created) with a 30 s busy
@@ -23,6 +25,8 @@ public:
     Database(const std::string& path, const std::string& keyStore, const std::string& password, int keyId,
              bool readOnly);
     Database(const std::string& path, int supplierId, int keyStoreId, int keyId, bool readOnly);
+    // A read-only connection of its own on an image in memory; path names it in errors and logs.
+    Database(const std::string& path, const DatabaseImage& image);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     // The connection moves along; a moved-from Database holds none and closes nothing.
@@ -60,6 +64,8 @@ private:
 
     std::string mPath;
     sqlite3* mHandle = nullptr;
+    // The bytes of an image connection, kept alive while it reads them.
+    std::shared_ptr<const unsigned char> mImage;
 };
 
 namespace detail {

@@ -94,7 +94,7 @@ struct SignatureValidator::Key
     CryptoPP::RSASS<CryptoPP::PKCS1v15, CryptoPP::SHA256>::Verifier sha256;
 };
 
-SignatureValidator::SignatureValidator(const std::string& publicKey)
+SignatureValidator::SignatureValidator(const std::string& publicKey) : mPublicKey(publicKey)
 {
     try {
         CryptoPP::RSA::PublicKey key;
@@ -107,6 +107,22 @@ SignatureValidator::SignatureValidator(const std::string& publicKey)
 }
 
 SignatureValidator::~SignatureValidator() = default;
+
+template <typename Check> bool SignatureValidator::logged(const std::string& path, Check check)
+{
+    try {
+        const bool valid = check();
+        Log::debug() << (valid ? "Validation successful: " : "Validation failed: ") << path;
+        return valid;
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(e.what());
+    } catch (...) {
+        Log::error() << "Caught unknown exception during the validation of " << path;
+        throw Exception::SanityError("Caught unknown exception");
+    }
+}
 
 bool SignatureValidator::validate(const std::string& path, const Signature& signature) const
 {
@@ -121,30 +137,32 @@ bool SignatureValidator::validate(const std::string& path, const Signature& sign
     if (!file.isReadable(size))
         return false;
 
-    try {
-        bool valid = false;
-        if (!signature.text.empty()) {
-            const std::unique_ptr<Verification> verification = begin(signature);
-            ProgressTracker tracker(progress, size);
-            const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
-            uint64_t done = 0;
-            while (const size_t count = file.read(buffer.get(), kBlockSize, path)) {
-                verification->update(reinterpret_cast<const char*>(buffer.get()), count);
-                done += count;
-                tracker.update(done);
-            }
-            valid = verification->verify();
+    return logged(path, [&] {
+        if (signature.text.empty())
+            return false;
+        const std::unique_ptr<Verification> verification = begin(signature);
+        ProgressTracker tracker(progress, size);
+        const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
+        uint64_t done = 0;
+        while (const size_t count = file.read(buffer.get(), kBlockSize, path)) {
+            verification->update(reinterpret_cast<const char*>(buffer.get()), count);
+            done += count;
+            tracker.update(done);
         }
-        Log::debug() << (valid ? "Validation successful: " : "Validation failed: ") << path;
-        return valid;
-    } catch (const Exception&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Exception(e.what());
-    } catch (...) {
-        Log::error() << "Caught unknown exception during the validation of " << path;
-        throw Exception::SanityError("Caught unknown exception");
-    }
+        return verification->verify();
+    });
+}
+
+bool SignatureValidator::validateContent(const std::string& path, const std::string& content,
+                                         const Signature& signature) const
+{
+    return logged(path, [&] {
+        if (signature.text.empty())
+            return false;
+        const std::unique_ptr<Verification> verification = begin(signature);
+        verification->update(content.data(), content.size());
+        return verification->verify();
+    });
 }
 
 struct SignatureValidator::Verification::State

@@ -41,13 +41,23 @@ public:
     // Throws Exception::SanityError for an unsupported signature type with a non-empty text.
     bool validate(const std::string& path, const Signature& signature) const;
     bool validate(const std::string& path, const Signature& signature, ProgressObserver& progress) const;
+    // The same for a file's content already in memory; path names it in the log line.
+    bool validateContent(const std::string& path, const std::string& content,
+                         const Signature& signature) const;
     // A check of bytes still to come. Throws Exception::SanityError for an unsupported signature
     // type with a non-empty text.
     std::unique_ptr<Verification> begin(const Signature& signature) const;
 
+    // The key as given, base64.
+    const std::string& publicKey() const { return mPublicKey; }
+
 private:
     struct Key;
+    // Runs a check of the file at path, logging its outcome and turning foreign errors into ours.
+    template <typename Check> static bool logged(const std::string& path, Check check);
+
     std::unique_ptr<Key> mKey;
+    std::string mPublicKey;
 };
 
 // Standard base64 decoding (signatures, keys, database passwords).

@@ -136,6 +136,9 @@ void CJob::Execute()
             Report();
             break;
         case EExecutionStateExecuted:
+            // A progress set after the last pass saw the job executing (often its final 100 %)
+            // is told before the job completes, so no observer misses it.
+            RaiseOnProgress();
             Finalize();
             SetExecutionState(EExecutionStateFinished);
             RaiseOnCompleted();
