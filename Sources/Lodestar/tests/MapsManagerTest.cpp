@@ -11,9 +11,11 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -409,6 +411,76 @@ TEST_F(MapsManager, DownloadingFlagSignalsChangesOnly)
     manager->SetDownloading(false);
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(manager->IsDownloading());
+}
+
+// The engine calls the adapter's observer operations on the library thread; the manager's signals
+// reach QSignalSpy once each, with their arguments, in the order of a stick's course, all on the
+// manager's own thread.
+TEST(MapsManagerOnLibraryThread, SignalsComeInOrderOnTheManagersThread)
+{
+    QThread library;
+    const auto adapter = QSharedPointer<LodestarLibraryAdapter>::create();
+    const auto manager = QSharedPointer<NdsMapsManager>::create(adapter);
+    adapter->SetNdsMapsManager(manager);
+    adapter->moveToThread(&library);
+    library.start();
+
+    SignalLog order(*manager);
+    QSignalSpy status(manager.data(), &NdsMapsManager::SendDownloadStatusChanged);
+    QSignalSpy catalog(manager.data(), &NdsMapsManager::SendCatalogUpdated);
+    QSignalSpy refresh(manager.data(), &NdsMapsManager::SendUpdateMainWindowUI);
+    QSignalSpy files(manager.data(), &NdsMapsManager::SendUpdateActionsCheckSums);
+    QSignalSpy progress(manager.data(), &NdsMapsManager::SendUpdateProgress);
+    QSignalSpy inProgress(manager.data(), &NdsMapsManager::SendUpdateInstalledPackagesInProgress);
+
+    Ids region1;
+    const auto installed = RegionRecord(1, {}, region1);
+    auto requested = RegionRecord(1, {UpdateCandidate(11, 1, 2, 0, 1)}, region1);
+    requested.updateAction = Action(NChartfix::EOperationUpdate, NChartfix::ETypeIncremental);
+    const auto onLibraryThread = [&](std::function<void(LodestarLibraryAdapter&)> aReport) {
+        QMetaObject::invokeMethod(
+            adapter.data(),
+            [adapter = adapter.data(), aReport] {
+                EXPECT_NE(QThread::currentThread(), QCoreApplication::instance()->thread());
+                aReport(*adapter);
+            },
+            Qt::QueuedConnection);
+    };
+
+    onLibraryThread([&](LodestarLibraryAdapter& a) {
+        a.FetchInstalledProductsRegions(1, {ProductRecord(1, 1), installed}, NChartfix::EErrorNone);
+        a.UpdateCatalog(2, NChartfix::ECatalogRefresh3, {UpdateCandidate(11, 1, 2, 0, 1)},
+                        NChartfix::EErrorNone);
+    });
+    ASSERT_TRUE(files.wait(5000));
+    onLibraryThread([&](LodestarLibraryAdapter& a) {
+        a.OnTaskProgress(requested, 40);
+        a.OnScheduledTaskFinished(requested, {11}, NChartfixScheduler::ETaskUpdate);
+        a.OnScheduledTaskFailed(requested, NChartfix::EErrorConnectionFailed,
+                                NChartfixScheduler::ETaskUpdate);
+    });
+    ASSERT_TRUE(SignalLog::WaitUntil([&] { return files.count() == 3; }, 5000));
+    library.quit();
+    library.wait();
+
+    EXPECT_EQ(order.Names(),
+              (QStringList{"DownloadStatusChanged", "CatalogUpdated", "UpdateMainWindowUI",
+                           "ActionsCheckSums(0,1)", "Progress(1,40,1)", "InProgress", "UpdateMainWindowUI",
+                           "ActionsCheckSums(0,0)", "UpdateMainWindowUI", "ActionsCheckSums(11,0)"}));
+    EXPECT_TRUE(order.AllOnThisThread());
+    EXPECT_EQ(status.count(), 1);
+    EXPECT_EQ(catalog.count(), 1);
+    EXPECT_EQ(refresh.count(), 3);
+    EXPECT_EQ(inProgress.count(), 1);
+    ASSERT_EQ(files.count(), 3);
+    EXPECT_EQ(files[0][0].value<NChartfix::TError>(), NChartfix::EErrorNone);
+    EXPECT_TRUE(files[0][1].toBool());
+    EXPECT_FALSE(files[1][1].toBool());
+    EXPECT_EQ(files[2][0].value<NChartfix::TError>(), NChartfix::EErrorConnectionFailed);
+    ASSERT_EQ(progress.count(), 1);
+    const auto package = progress[0][0].value<QSharedPointer<InstalledPackageWithState>>();
+    EXPECT_EQ(package, manager->GetDownloadedPackagesWithState().at(1)) << "the list's own object";
+    EXPECT_EQ(package->getState(), Installed::StateUpdateAvailable) << "put back by the failure";
 }
 
 TEST(MapsManagerGone, AdapterDropsResultsForAManagerThatIsGone)

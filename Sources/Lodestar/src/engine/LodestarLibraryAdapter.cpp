@@ -46,6 +46,18 @@ void LogEngineMissing(const char* aOperation, const char* aText)
 constexpr const char* kNoEngineForJobs = "Chartfix Engine is not available.";
 constexpr const char* kNoEngine = "Chartfix engine is not available.";
 
+// The engine's answer, or aFallback with the log line when no stick has an engine yet.
+template <typename Result, typename Call>
+Result AskEngine(const boost::shared_ptr<NChartfix::IChartfix>& aEngine, const char* aOperation,
+                 Result aFallback, Call aCall)
+{
+    if (!aEngine) {
+        LogEngineMissing(aOperation, kNoEngine);
+        return aFallback;
+    }
+    return aCall(*aEngine);
+}
+
 std::string Utf8(const QString& aText)
 {
     return aText.toUtf8().toStdString();
@@ -253,52 +265,34 @@ void LodestarLibraryAdapter::GetUpdateCatalog()
 
 int LodestarLibraryAdapter::AddFetchJob(int aUpdateId)
 {
-    const auto engine = Engine();
-    if (!engine) {
-        LogEngineMissing("AddFetchJob", kNoEngine);
-        return -1;
-    }
-    return engine->AddFetchJob(aUpdateId, boost::make_shared<NChartfix::CJobObserver>(*this));
+    return AskEngine(Engine(), "AddFetchJob", -1, [&](NChartfix::IChartfix& aEngine) {
+        return aEngine.AddFetchJob(aUpdateId, boost::make_shared<NChartfix::CJobObserver>(*this));
+    });
 }
 
 int LodestarLibraryAdapter::AddDeleteFetchedJob(int aUpdateId)
 {
-    const auto engine = Engine();
-    if (!engine) {
-        LogEngineMissing("AddDeleteFetchedJob", kNoEngine);
-        return -1;
-    }
-    return engine->AddDeleteFetchedJob(aUpdateId, boost::make_shared<NChartfix::CJobObserver>(*this));
+    return AskEngine(Engine(), "AddDeleteFetchedJob", -1, [&](NChartfix::IChartfix& aEngine) {
+        return aEngine.AddDeleteFetchedJob(aUpdateId, boost::make_shared<NChartfix::CJobObserver>(*this));
+    });
 }
 
 bool LodestarLibraryAdapter::CancelJob(int aJobHandle)
 {
-    const auto engine = Engine();
-    if (!engine) {
-        LogEngineMissing("CancelJob", kNoEngine);
-        return false;
-    }
-    return engine->CancelJob(aJobHandle);
+    return AskEngine(Engine(), "CancelJob", false,
+                     [&](NChartfix::IChartfix& aEngine) { return aEngine.CancelJob(aJobHandle); });
 }
 
 qint64 LodestarLibraryAdapter::GetFreeMapSpace()
 {
-    const auto engine = Engine();
-    if (!engine) {
-        LogEngineMissing("GetFreeMapSpace", kNoEngine);
-        return -1;
-    }
-    return engine->GetFreeMapSpace();
+    return AskEngine(Engine(), "GetFreeMapSpace", qint64(-1),
+                     [](NChartfix::IChartfix& aEngine) { return qint64(aEngine.GetFreeMapSpace()); });
 }
 
 qint64 LodestarLibraryAdapter::GetUsedMapSpace()
 {
-    const auto engine = Engine();
-    if (!engine) {
-        LogEngineMissing("GetUsedMapSpace", kNoEngine);
-        return -1;
-    }
-    return engine->GetUsedMapSpace();
+    return AskEngine(Engine(), "GetUsedMapSpace", qint64(-1),
+                     [](NChartfix::IChartfix& aEngine) { return qint64(aEngine.GetUsedMapSpace()); });
 }
 
 bool LodestarLibraryAdapter::ParseGeneralJson()
