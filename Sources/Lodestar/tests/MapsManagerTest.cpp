@@ -423,7 +423,6 @@ TEST(MapsManagerOnLibraryThread, SignalsComeInOrderOnTheManagersThread)
     const auto manager = QSharedPointer<NdsMapsManager>::create(adapter);
     adapter->SetNdsMapsManager(manager);
     adapter->moveToThread(&library);
-    library.start();
 
     SignalLog order(*manager);
     QSignalSpy status(manager.data(), &NdsMapsManager::SendDownloadStatusChanged);
@@ -433,11 +432,8 @@ TEST(MapsManagerOnLibraryThread, SignalsComeInOrderOnTheManagersThread)
     QSignalSpy progress(manager.data(), &NdsMapsManager::SendUpdateProgress);
     QSignalSpy inProgress(manager.data(), &NdsMapsManager::SendUpdateInstalledPackagesInProgress);
 
-    Ids region1;
-    const auto installed = RegionRecord(1, {}, region1);
-    auto requested = RegionRecord(1, {UpdateCandidate(11, 1, 2, 0, 1)}, region1);
-    requested.updateAction = Action(NChartfix::EOperationUpdate, NChartfix::ETypeIncremental);
-    const auto onLibraryThread = [&](std::function<void(LodestarLibraryAdapter&)> aReport) {
+    // As the engine reports: on the library thread, through the adapter's observer operations.
+    const auto onLibraryThread = [adapter](std::function<void(LodestarLibraryAdapter&)> aReport) {
         QMetaObject::invokeMethod(
             adapter.data(),
             [adapter = adapter.data(), aReport] {
@@ -446,14 +442,18 @@ TEST(MapsManagerOnLibraryThread, SignalsComeInOrderOnTheManagersThread)
             },
             Qt::QueuedConnection);
     };
+    const auto installed = RegionRecord(1);
+    auto requested = RegionRecord(1, {UpdateCandidate(11, 1, 2, 0, 1)});
+    requested.updateAction = Action(NChartfix::EOperationUpdate, NChartfix::ETypeIncremental);
 
-    onLibraryThread([&](LodestarLibraryAdapter& a) {
+    onLibraryThread([installed](LodestarLibraryAdapter& a) {
         a.FetchInstalledProductsRegions(1, {ProductRecord(1, 1), installed}, NChartfix::EErrorNone);
         a.UpdateCatalog(2, NChartfix::ECatalogRefresh3, {UpdateCandidate(11, 1, 2, 0, 1)},
                         NChartfix::EErrorNone);
     });
+    library.start();
     ASSERT_TRUE(files.wait(5000));
-    onLibraryThread([&](LodestarLibraryAdapter& a) {
+    onLibraryThread([requested](LodestarLibraryAdapter& a) {
         a.OnTaskProgress(requested, 40);
         a.OnScheduledTaskFinished(requested, {11}, NChartfixScheduler::ETaskUpdate);
         a.OnScheduledTaskFailed(requested, NChartfix::EErrorConnectionFailed,

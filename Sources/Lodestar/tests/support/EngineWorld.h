@@ -63,12 +63,11 @@ public:
     ~EngineWorld()
     {
         adapter->StopChartfixRunner();
-        // The finaliser is deleted on its own thread.
+        // The finaliser is deleted on its own thread, as that thread ends.
         if (worker && worker->thread() == QThread::currentThread())
             delete worker;
         else if (worker)
-            QMetaObject::invokeMethod(
-                worker, [w = worker] { delete w; }, Qt::BlockingQueuedConnection);
+            worker->deleteLater();
         library.quit();
         library.wait();
         CKeyProvider::SetPublicKey(std::string());
