@@ -162,7 +162,9 @@ void LodestarLibraryAdapter::CreateChartfixModule(const QString& aDevicePath, co
         boost::shared_ptr<NChartfix::CChartfixModule> oldModule;
         boost::shared_ptr<NChartfix::IChartfix> oldEngine;
         TakeModuleOut(oldModule, oldEngine);
-        // Both die here, outside every lock: the old engine's destructor finishes its jobs.
+        // Both die here, before the new module shares the configuration provider, outside the locks
+        // that engine passes, writes and queries take (only stick changes wait): the old engine's
+        // destructor finishes its jobs.
     }
 
     boost::shared_ptr<NChartfix::CChartfixModule> module;
