@@ -42,8 +42,8 @@ class IChartfix;
 // guards the module, the engine, the stick's paths and the maps manager reference; every caller
 // works on its own reference, so a module replaced meanwhile lives until that caller is done.
 // iStickMutex is held by every engine pass, by every write onto the stick (WriteToStick) and while
-// a stick change takes the old module out; an old module is destroyed outside both (a later stick change
-// waits for it).
+// a stick change takes the old module out; an old module is destroyed outside both (a later
+// stick change waits for it).
 class LODESTAR_API LodestarLibraryAdapter : public QObject, public NChartfix::IChartfixObserver
 {
     Q_OBJECT
