@@ -1,0 +1,61 @@
+#pragma once
+
+#include <Lodestar/LodestarExport.h>
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// The checksum file "CHECKSUMS.MD5" in the stick's update folder S/VeltorNDSUpdate: one line per
+// file of the folder (regular, not hidden, in every sub-folder, every file named CHECKSUMS.MD5
+// left out), in the order of the recursive walk, each the MD5 in lower-case hexadecimal, two
+// blanks, "./", the path relative to the folder ("/" between names, UTF-8) and a line feed.
+// `md5sum -c` reads it.
+//
+// Writes the file from scratch, replaces one entry, and verifies a folder against it. The file is
+// replaced whole (written beside it and renamed), so a failure leaves the previous file as it was.
+// Used on one thread at a time; CheckFiles moves the work to the object's own thread.
+class LODESTAR_API ChecksumChecker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Asked between chunks, possibly from several hashing threads at once: true stops the work.
+    using Cancelled = std::function<bool()>;
+
+    // aRoot: the stick path S.
+    explicit ChecksumChecker(const QString& aRoot);
+    ~ChecksumChecker() override;
+
+    // Writes the whole file anew. False, with the old file left in place, when the update folder
+    // does not exist, a file cannot be read (never an empty digest), a name cannot be written in
+    // the format (a line break in it), or the file cannot be written; the reason is logged.
+    bool CreateChecksumsFile();
+    // The same, giving up without writing once aCancelled answers true.
+    bool CreateChecksumsFile(const Cancelled& aCancelled);
+
+    // Replaces the entry of one file (aRelativePath below the update folder) in the existing file:
+    // drops every line that contains "./" + aRelativePath anywhere and appends the file's new line.
+    // False, changing nothing, without an existing file or when the file cannot be read or the
+    // checksum file not be written.
+    bool GenerateInExistingFile(const QString& aRelativePath);
+
+    // Verifies the update folder against the file on this object's thread; the answer comes only
+    // through FilesChecked.
+    void CheckFiles();
+
+signals:
+    void FilesChecked(bool aResult);
+
+private slots:
+    // Every listed file exists with the listed digest and every file of the folder is listed.
+    void CheckFilesInternal();
+
+private:
+    QString UpdateFolder() const;
+    QString ChecksumFilePath() const;
+    bool VerifyFolder() const;
+
+    QString iRoot;
+};

@@ -1,0 +1,161 @@
+#include <Lodestar/ChecksumChecker.h>
+
+#include <Lodestar/StickLayout.h>
+
+#include "checksums/ChecksumLines.h"
+#include "checksums/Md5File.h"
+#include "checksums/ParallelDigests.h"
+#include "checksums/UpdateFolderFiles.h"
+
+#include <Logger/Logger.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+using namespace LodestarChecksums;
+
+void LogWriteFailure(const QString& aText)
+{
+    Logger::LogAllowed(QStringLiteral("ChecksumChecker::CreateChecksumsFile"), aText, true,
+                       Logger::ELogImportant, 0);
+}
+
+// A name with a line break would split its line: the file could not be read back.
+bool HasLineBreak(const QString& aRelativePath)
+{
+    return aRelativePath.contains(QLatin1Char('\n')) || aRelativePath.contains(QLatin1Char('\r'));
+}
+
+// Writes aContent as the whole file aPath, through a temporary beside it and a rename.
+bool ReplaceFile(const QString& aPath, const QByteArray& aContent, QString* aError)
+{
+    QSaveFile file(aPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(aContent) != aContent.size() || !file.commit()) {
+        *aError = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ChecksumChecker::ChecksumChecker(const QString& aRoot) : QObject(nullptr), iRoot(aRoot) {}
+
+ChecksumChecker::~ChecksumChecker() = default;
+
+QString ChecksumChecker::UpdateFolder() const
+{
+    return iRoot + QDir::separator() + QLatin1String(LodestarStickLayout::kUpdateFolder);
+}
+
+QString ChecksumChecker::ChecksumFilePath() const
+{
+    return UpdateFolder() + QLatin1Char('/') + QLatin1String(LodestarStickLayout::kChecksumFile);
+}
+
+bool ChecksumChecker::CreateChecksumsFile()
+{
+    return CreateChecksumsFile(Cancelled());
+}
+
+bool ChecksumChecker::CreateChecksumsFile(const Cancelled& aCancelled)
+{
+    if (!QFileInfo(UpdateFolder()).isDir()) {
+        LogWriteFailure(QStringLiteral("No update folder: %1").arg(UpdateFolder()));
+        return false;
+    }
+    const std::vector<UpdateFolderFile> files = ListUpdateFolderFiles(UpdateFolder());
+    std::vector<QString> paths;
+    std::vector<qint64> sizes;
+    paths.reserve(files.size());
+    sizes.reserve(files.size());
+    for (const auto& file : files) {
+        if (HasLineBreak(file.relativePath)) {
+            LogWriteFailure(QStringLiteral("A file name holds a line break: %1").arg(file.path));
+            return false;
+        }
+        paths.push_back(file.path);
+        sizes.push_back(file.size);
+    }
+
+    const ParallelDigests::Result digests =
+        ParallelDigests::Compute(paths, aCancelled, ParallelDigests::kMaxThreads, &sizes);
+    if (!digests.ok) {
+        if (!digests.failedPath.isEmpty())
+            LogWriteFailure(QStringLiteral("Could not read %1: %2").arg(digests.failedPath, digests.error));
+        return false;
+    }
+
+    QByteArray content;
+    for (size_t i = 0; i < files.size(); ++i)
+        content += FormatLine(digests.digests[i], files[i].relativePath);
+    QString error;
+    if (!ReplaceFile(ChecksumFilePath(), content, &error)) {
+        LogWriteFailure(QStringLiteral("Could not write %1: %2").arg(ChecksumFilePath(), error));
+        return false;
+    }
+    return true;
+}
+
+bool ChecksumChecker::GenerateInExistingFile(const QString& aRelativePath)
+{
+    QFile existing(ChecksumFilePath());
+    if (!QFileInfo(UpdateFolder()).isDir() || !existing.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray needle = "./" + aRelativePath.toUtf8();
+    QByteArray content;
+    while (!existing.atEnd()) {
+        const QByteArray line = existing.readLine();
+        if (!line.contains(needle))
+            content += line;
+    }
+    existing.close();
+
+    if (HasLineBreak(aRelativePath))
+        return false;
+    Md5File hasher;
+    const Md5File::Result digest =
+        hasher.digest(iRoot + QDir::separator() + QLatin1String(LodestarStickLayout::kUpdateFolder) +
+                          QLatin1Char('/') + aRelativePath,
+                      Cancelled());
+    if (digest.digest.isEmpty())
+        return false;
+    content += FormatLine(digest.digest, aRelativePath);
+    QString error;
+    return ReplaceFile(ChecksumFilePath(), content, &error);
+}
+
+void ChecksumChecker::CheckFiles()
+{
+    QMetaObject::invokeMethod(this, "CheckFilesInternal", Qt::QueuedConnection);
+}
+
+void ChecksumChecker::CheckFilesInternal()
+{
+    emit FilesChecked(VerifyFolder());
+}
+
+bool ChecksumChecker::VerifyFolder() const
+{
+    if (!QFileInfo(UpdateFolder()).isDir())
+        return false;
+    QMap<QString, QString> listed;
+    QFile checksumFile(ChecksumFilePath());
+    if (checksumFile.open(QIODevice::ReadOnly))
+        listed = ReadChecksumMap(checksumFile);
+
+    Md5File hasher;
+    for (const auto& file : ListUpdateFolderFiles(UpdateFolder())) {
+        const auto entry = listed.find(file.relativePath);
+        if (entry == listed.end())
+            return false;
+        if (QString::fromLatin1(hasher.digest(file.path, Cancelled()).digest) != entry.value())
+            return false;
+        listed.erase(entry);
+    }
+    return listed.isEmpty();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "checksums/Md5File.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace LodestarChecksums {
+
+// The MD5 digests of many files, several files side by side (one core hashes one file at a time),
+// in the order of the given paths. Each hashing thread keeps one chunk buffer.
+class ParallelDigests
+{
+public:
+    // At most this many files are read at once: more would only make a stick seek.
+    static constexpr int kMaxThreads = 4;
+
+    struct Result
+    {
+        // One per path, in order; complete only when ok.
+        std::vector<QByteArray> digests;
+        bool ok = false;
+        // When not ok: the first file that could not be read and why (empty when cancelled).
+        QString failedPath;
+        QString error;
+    };
+
+    // Stops at the first file that cannot be read, or once aCancelled answers true. With aSizes
+    // (one per path) the largest files are taken first, so that a long file does not start last.
+    static Result Compute(const std::vector<QString>& aPaths, const Cancelled& aCancelled,
+                          int aThreads = kMaxThreads, const std::vector<qint64>* aSizes = nullptr);
+};
+
+} // namespace LodestarChecksums
