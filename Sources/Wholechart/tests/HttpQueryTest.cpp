@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTest>
@@ -17,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <regex>
 
 using TestSupport::FullMapDocuments;
 using TestSupport::HttpTestServer;
@@ -465,7 +465,10 @@ TEST_F(HttpQueryTest, SilenceBeyondTheTimeoutIsALostConnection)
     EXPECT_TRUE(run.data == iMap);
     const auto lines = log();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("GET /maps/map.tar bytes=\\d+- 206"))) << lines[1];
+    EXPECT_TRUE(QRegularExpression("^GET /maps/map.tar bytes=\\d+- 206$")
+                    .match(QString::fromStdString(lines[1]))
+                    .hasMatch())
+        << lines[1];
 }
 
 TEST_F(HttpQueryTest, ATimeoutWithoutRetryEndsTheQuery)

@@ -7,8 +7,9 @@
 
 #include <Wholechart/Wholechart.h>
 
+#include <QRegularExpression>
+
 #include <filesystem>
-#include <regex>
 
 using NWholechart::IManager;
 using NWholechart::MapInfo;
@@ -33,11 +34,11 @@ protected:
     {
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[0], "GET /maps/map.tar - 200");
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(requests[1], match,
-                                     std::regex("GET /maps/map.tar bytes=(\\d+)- " + std::to_string(status))))
-            << requests[1];
-        const long from = std::stol(match[1]);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QString("^GET /maps/map.tar bytes=(\\d+)- %1$").arg(status))
+                .match(QString::fromStdString(requests[1]));
+        ASSERT_TRUE(match.hasMatch()) << requests[1];
+        const long from = match.captured(1).toLong();
         EXPECT_GT(from, 0);
         EXPECT_LE(from, 300000);
     }
@@ -198,7 +199,9 @@ TEST_F(ManagerDownloadTest, APausedDownloadWaitsAndThenContinuesFromItsPosition)
     EXPECT_TRUE(unpackedLikeTar());
     const auto requests = mapRequests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_TRUE(std::regex_match(requests[1], std::regex("GET /maps/map.tar bytes=\\d+- 206")))
+    EXPECT_TRUE(QRegularExpression("^GET /maps/map.tar bytes=\\d+- 206$")
+                    .match(QString::fromStdString(requests[1]))
+                    .hasMatch())
         << requests[1];
     EXPECT_EQ(run->lastTotal, static_cast<qint64>(std::filesystem::file_size(iWork.file("map.tar"))));
 }
