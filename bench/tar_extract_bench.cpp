@@ -30,30 +30,6 @@ long PeakKiB()
     return usage.ru_maxrss;
 }
 
-// A map-like tree: a few large database files, many middle-sized and small ones.
-void MakeTree(const std::string& folder, std::uint64_t bytes)
-{
-    const std::string block = TestSupport::TarArchives::Content(1 << 20, 9);
-    std::uint64_t written = 0;
-    for (int region = 0; written < bytes; ++region) {
-        const std::string dir = folder + "/ROOT/REGION_" + std::to_string(region);
-        std::filesystem::create_directories(dir);
-        const std::uint64_t sizes[] = {96u << 20, 24u << 20, 3u << 20, 700u << 10, 4097, 1, 0};
-        for (std::size_t i = 0; i < sizeof sizes / sizeof *sizes && written < bytes; ++i) {
-            const std::uint64_t size = std::min<std::uint64_t>(sizes[i], bytes - written);
-            FILE* out = std::fopen((dir + "/FILE_" + std::to_string(i) + ".NDS").c_str(), "wb");
-            BenchTiming::check(out != nullptr, "create a file of the tree");
-            for (std::uint64_t left = size; left > 0;) {
-                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
-                BenchTiming::check(std::fwrite(block.data(), 1, n, out) == n, "write a file of the tree");
-                left -= n;
-            }
-            std::fclose(out);
-            written += size;
-        }
-    }
-}
-
 void ExtractInPieces(const std::string& archive, const std::string& destination)
 {
     const int in = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
@@ -79,7 +55,7 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
     TestSupport::TempDir work;
     std::printf("making a %.2f GiB tree and its ustar archive ...\n", gib);
-    MakeTree(work.file("tree"), static_cast<std::uint64_t>(gib * (1u << 30)));
+    TestSupport::TarArchives::MakeMapTree(work.file("tree"), static_cast<std::uint64_t>(gib * (1u << 30)));
     TestSupport::TarArchives::GnuTar(work.file("tree"), work.file("map.tar"));
     std::filesystem::remove_all(work.file("tree"));
     const auto archiveBytes = std::filesystem::file_size(work.file("map.tar"));

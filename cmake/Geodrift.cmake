@@ -24,7 +24,8 @@ function(geodrift_add_gtest target)
         message(FATAL_ERROR "geodrift_add_gtest: MAIN must be CORE or WIDGETS, not ${ARG_MAIN}")
     endif()
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
-    gtest_discover_tests(${target}
+    # Parameterised cases are named by the tests themselves; the raw bytes of their values stay out.
+    gtest_discover_tests(${target} NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()

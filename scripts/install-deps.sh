@@ -15,7 +15,7 @@ packages=(
   rapidjson-dev
   libboost1.74-dev libboost-filesystem1.74-dev libboost-thread1.74-dev
   python3
-  tar
+  tar time
 )
 
 missing=()

@@ -25,6 +25,9 @@ Faults are switched for the following requests by POST /__control with a JSON ob
                                          Content-Range that does not start where asked)
   {"pace": N, "pace_delay": S}           send the body in pieces of N bytes, S seconds apart
   {"times": N}                           the faults of this object apply to N requests only
+  {"only_path": P}                       the faults apply only to requests whose path (without
+                                         the query) begins with P; others pass untouched and
+                                         do not count against "times"
   {"reset": true}                        clears every fault (alone or before the others)
 GET /__log answers the request log: "<method> <path> <range or -> <status>" per line, with the
 value of every "key" query parameter written as "***".
@@ -44,7 +47,7 @@ from urllib.parse import parse_qs, urlsplit
 CHUNK = 64 * 1024
 FAULT_KEYS = {
     "status", "drop_after", "stall", "stall_after", "redirect", "redirect_body", "redirect_status",
-    "redirect_loop", "ignore_range", "range_shift", "pace", "pace_delay",
+    "redirect_loop", "ignore_range", "range_shift", "pace", "pace_delay", "only_path",
 }
 KEY_VALUE = re.compile(r"(?i)([^&?=;]*key)=[^&#]*")
 
@@ -76,9 +79,11 @@ class Faults:
             if "times" in change:
                 self._remaining = int(change["times"])
 
-    def take(self):
-        """The switches for one request; counts it against "times"."""
+    def take(self, path):
+        """The switches for a request of this path; counts it against "times"."""
         with self._lock:
+            if not path.startswith(self._switches.get("only_path", "")):
+                return {}
             switches = dict(self._switches)
             if self._remaining is not None:
                 self._remaining -= 1
@@ -131,7 +136,7 @@ class FaultyHandler(BaseHTTPRequestHandler):
         if self.url.path == "/__log" and self.command == "GET":
             body = "".join(line + "\n" for line in self.faults.lines()).encode()
             return self.send_body(200, body, "text/plain; charset=utf-8")
-        self.switches = self.faults.take()
+        self.switches = self.faults.take(self.url.path)
         try:
             self._serve_with_faults()
         finally:

@@ -2,6 +2,8 @@
 
 #include "Files.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -47,6 +49,33 @@ void TarArchives::MakeSampleTree(const std::string& folder)
         deep += "/level_" + std::to_string(i) + "_" + std::string(20, static_cast<char>('a' + i));
     writeFile(deep + "/" + std::string(100, 'f'), Content(2049, seed++)); // prefix field and full name
     writeFile(deep + "/short.bin", Content(4096, seed++));
+}
+
+void TarArchives::MakeMapTree(const std::string& folder, std::uint64_t bytes)
+{
+    const std::string block = Content(1 << 20, 9);
+    std::uint64_t written = 0;
+    for (int region = 0; written < bytes; ++region) {
+        const std::string dir = folder + "/ROOT/REGION_" + std::to_string(region);
+        std::filesystem::create_directories(dir);
+        const std::uint64_t sizes[] = {96u << 20, 24u << 20, 3u << 20, 700u << 10, 4097, 1, 0};
+        for (std::size_t i = 0; i < sizeof sizes / sizeof *sizes && written < bytes; ++i) {
+            const std::uint64_t size = std::min<std::uint64_t>(sizes[i], bytes - written);
+            std::FILE* out = std::fopen((dir + "/FILE_" + std::to_string(i) + ".NDS").c_str(), "wb");
+            if (!out)
+                throw std::runtime_error("cannot create a file in " + dir);
+            for (std::uint64_t left = size; left > 0;) {
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+                if (std::fwrite(block.data(), 1, n, out) != n) {
+                    std::fclose(out);
+                    throw std::runtime_error("cannot write a file in " + dir);
+                }
+                left -= n;
+            }
+            std::fclose(out);
+            written += size;
+        }
+    }
 }
 
 void TarArchives::GnuTar(const std::string& folder, const std::string& archive)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace TestSupport {
@@ -13,6 +14,10 @@ public:
     // block boundaries (511, 512, 513, 1000, 1024 ...), larger files spanning many pieces, a name
     // of exactly 100 characters, paths longer than 100 characters (ustar prefix), blanks and UTF-8.
     static void MakeSampleTree(const std::string& folder);
+
+    // A tree shaped like a map of about `bytes` bytes, for benchmarks: region folders with a few
+    // large database files, middle-sized and small ones, an empty one.
+    static void MakeMapTree(const std::string& folder, std::uint64_t bytes);
 
     // tar --format=ustar of every top-level entry of folder, sorted by name.
     static void GnuTar(const std::string& folder, const std::string& archive);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTest>
@@ -16,7 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <regex>
+#include <mutex>
 
 using TestSupport::FullMapDocuments;
 using TestSupport::HttpTestServer;
@@ -56,9 +57,21 @@ public:
 
     ~QueryRun() override
     {
+        // The standard mutex shows a race detector that our last reads come before the deletion.
         HttpQuery* query = iQuery;
+        {
+            std::lock_guard<std::mutex> handOver(iHandOver);
+        }
         QMetaObject::invokeMethod(
-            query, [query] { delete query; }, Qt::BlockingQueuedConnection);
+            query,
+            [this, query] {
+                std::lock_guard<std::mutex> handOver(iHandOver);
+                delete query;
+            },
+            Qt::BlockingQueuedConnection);
+        {
+            std::lock_guard<std::mutex> handOver(iHandOver);
+        }
         iThread.quit();
         iThread.wait();
     }
@@ -97,6 +110,7 @@ public:
 private:
     QThread iThread;
     HttpQuery* iQuery;
+    std::mutex iHandOver;
 };
 
 class HttpQueryTest : public testing::Test
@@ -200,6 +214,28 @@ TEST_F(HttpQueryTest, WholeDownloadWithProgressAndNoRange)
     EXPECT_EQ(run.query().Position(), static_cast<qint64>(iMap.size()));
     EXPECT_EQ(run.lastTotal, static_cast<qint64>(iMap.size()));
     EXPECT_EQ(log(), std::vector<std::string>{"GET /maps/map.tar - 200"});
+}
+
+TEST_F(HttpQueryTest, AReadBufferBoundsEveryChunkEvenWhenTheConsumerLags)
+{
+    iServer->control(R"({"pace": 262144, "pace_delay": 0.03})"); // bursts of 256 KiB
+    QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) { query.SetReadBufferSize(16384); });
+    run.consume = false;
+    std::vector<int> sizes;
+    run.query().OnStart(0);
+    // The consumer comes by only now and then; the network layer must not read ahead meanwhile.
+    while (!run.waitFinished(30)) {
+        for (QByteArray chunk = run.query().TakeChunk(); !chunk.isEmpty(); chunk = run.query().TakeChunk()) {
+            sizes.push_back(chunk.size());
+            run.data += chunk.toStdString();
+        }
+    }
+    run.takeAll();
+    EXPECT_EQ(run.results[0], HttpQuery::QuerySuccess);
+    EXPECT_TRUE(run.data == iMap);
+    ASSERT_FALSE(sizes.empty());
+    // The network layer may hand over a piece beyond the bound while it checks it; never a burst.
+    EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 4 * 16384);
 }
 
 TEST_F(HttpQueryTest, StartAtAPositionAsksForTheRestAndCountsTheWholeSize)
@@ -429,7 +465,10 @@ TEST_F(HttpQueryTest, SilenceBeyondTheTimeoutIsALostConnection)
     EXPECT_TRUE(run.data == iMap);
     const auto lines = log();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("GET /maps/map.tar bytes=\\d+- 206"))) << lines[1];
+    EXPECT_TRUE(QRegularExpression("^GET /maps/map.tar bytes=\\d+- 206$")
+                    .match(QString::fromStdString(lines[1]))
+                    .hasMatch())
+        << lines[1];
 }
 
 TEST_F(HttpQueryTest, ATimeoutWithoutRetryEndsTheQuery)
@@ -522,6 +561,23 @@ TEST_F(HttpQueryTest, PauseAndResumeContinueFromThePosition)
     EXPECT_EQ(lines[1], "GET /maps/map.tar bytes=" + std::to_string(received) + "- 206");
 }
 
+TEST_F(HttpQueryTest, AStartDuringTheRetryWaitSendsTheRequestAtOnce)
+{
+    iServer->control(R"({"drop_after": 300000, "times": 1})");
+    QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) {
+        query.SetTimeout(1);
+        query.SetRetryInterval(30);
+    });
+    run.query().OnStart();
+    ASSERT_TRUE(run.waitState(HttpQuery::StateRetryConnect));
+    run.query().OnStart();
+    ASSERT_TRUE(run.waitFinished(5000)); // long before the retry interval
+    EXPECT_EQ(run.results[0], HttpQuery::QuerySuccess);
+    EXPECT_TRUE(run.data == iMap);
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{"GET /maps/map.tar - 200", "GET /maps/map.tar bytes=300000- 206"}));
+}
+
 TEST_F(HttpQueryTest, APauseDuringTheRetryWaitPausesAndAStartThenWaitsNoLonger)
 {
     iServer->control(R"({"drop_after": 300000, "times": 1})");
@@ -531,10 +587,6 @@ TEST_F(HttpQueryTest, APauseDuringTheRetryWaitPausesAndAStartThenWaitsNoLonger)
     });
     run.query().OnStart();
     ASSERT_TRUE(run.waitState(HttpQuery::StateRetryConnect));
-    // A start while waiting to retry changes nothing.
-    run.query().OnStart();
-    run.sync();
-    EXPECT_EQ(run.query().GetState(), HttpQuery::StateRetryConnect);
     EXPECT_EQ(requests(), 1u);
     run.query().OnPause();
     ASSERT_TRUE(run.waitState(HttpQuery::StatePaused));

@@ -53,6 +53,11 @@ bool SafePath::IsSafe(const std::string& name)
     }
 }
 
+bool SafePath::IsComponent(const std::string& name)
+{
+    return IsSafe(name) && name.find_first_of("/\\") == std::string::npos && name != ".";
+}
+
 std::string SafePath::Join(const std::string& folder, const std::string& name)
 {
     const std::string relative = Normalise(name);

@@ -18,6 +18,8 @@ public:
     // std::runtime_error("unsafe name: <name>") for a refused name.
     static std::string Normalise(const std::string& name);
     static bool IsSafe(const std::string& name);
+    // Whether the name is exactly one safe component: no separator, not empty, not "." or "..".
+    static bool IsComponent(const std::string& name);
     // folder + "/" + Normalise(name) (just folder when the name is the folder itself).
     static std::string Join(const std::string& folder, const std::string& name);
 };

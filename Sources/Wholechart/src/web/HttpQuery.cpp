@@ -45,6 +45,10 @@ HttpQuery::HttpQuery(Operation operation, const QUrl& url, QObject* parent)
 HttpQuery::~HttpQuery()
 {
     DetachReply();
+    // The consumer's last TakeChunk happened before the owner deleted us; taking the lock makes
+    // that order visible (to a race detector too) before the chunks go.
+    std::lock_guard<std::mutex> lock(iChunkMutex);
+    iChunks.clear();
 }
 
 // --- configuration and readers ---------------------------------------------------------------
@@ -84,6 +88,11 @@ void HttpQuery::SetChunksLimit(int count)
     iChunksLimit = std::max(0, count);
 }
 
+void HttpQuery::SetReadBufferSize(qint64 bytes)
+{
+    iReadBufferSize = std::max<qint64>(0, bytes);
+}
+
 QString HttpQuery::QueryItem(const QString& name) const
 {
     return iQueryItems.value(name);
@@ -119,61 +128,66 @@ quint64 HttpQuery::ContentLength() const
 
 QByteArray HttpQuery::TakeChunk()
 {
+    std::lock_guard<std::mutex> lock(iChunkMutex);
     QByteArray chunk;
-    bool empty = false;
-    {
-        std::lock_guard<std::mutex> lock(iChunkMutex);
-        if (!iChunks.isEmpty())
-            chunk = iChunks.takeFirst();
-        empty = iChunks.isEmpty();
-    }
-    if (empty)
-        QMetaObject::invokeMethod(this, "ContinueFromChunksLimit", Qt::QueuedConnection);
+    if (!iChunks.isEmpty())
+        chunk = iChunks.takeFirst();
+    if (iChunks.isEmpty())
+        PostLocked("ContinueFromChunksLimit");
     return chunk;
 }
 
 QByteArray HttpQuery::TakeAllChunks()
 {
+    std::lock_guard<std::mutex> lock(iChunkMutex);
     QByteArray all;
-    {
-        std::lock_guard<std::mutex> lock(iChunkMutex);
-        for (const QByteArray& chunk : qAsConst(iChunks))
-            all += chunk;
-        iChunks.clear();
-    }
-    QMetaObject::invokeMethod(this, "ContinueFromChunksLimit", Qt::QueuedConnection);
+    for (const QByteArray& chunk : qAsConst(iChunks))
+        all += chunk;
+    iChunks.clear();
+    PostLocked("ContinueFromChunksLimit");
     return all;
 }
 
 // --- control ---------------------------------------------------------------------------------
 
+// Calls from other threads post under the chunk lock, which the destructor takes too: whoever
+// deletes the query after its last call from elsewhere is seen to do so (also by a race detector,
+// which cannot see the locks of Qt's event queue).
+void HttpQuery::PostLocked(const char* slot)
+{
+    QMetaObject::invokeMethod(this, slot, Qt::QueuedConnection);
+}
+
 void HttpQuery::OnStop()
 {
-    QMetaObject::invokeMethod(this, "OnStopInternal", Qt::QueuedConnection);
+    std::lock_guard<std::mutex> lock(iChunkMutex);
+    PostLocked("OnStopInternal");
 }
 
 void HttpQuery::OnStart(qint64 position)
 {
+    std::lock_guard<std::mutex> lock(iChunkMutex);
     QMetaObject::invokeMethod(this, "OnStartInternal", Qt::QueuedConnection, Q_ARG(qint64, position));
 }
 
 void HttpQuery::OnStart()
 {
-    QMetaObject::invokeMethod(this, "OnStartInternal", Qt::QueuedConnection, Q_ARG(qint64, 0));
+    OnStart(0);
 }
 
 void HttpQuery::OnPause()
 {
-    QMetaObject::invokeMethod(this, "State2Paused", Qt::QueuedConnection);
+    std::lock_guard<std::mutex> lock(iChunkMutex);
+    PostLocked("State2Paused");
 }
 
 void HttpQuery::OnStartInternal(qint64 position)
 {
     if (StateIsOneOf({StateCompleted, StateInitial}))
         State2Initial(position);
-    // While throttled, waiting to retry or following a redirect the transfer goes on by itself;
-    // a start then changes nothing.
-    if (StateIsOneOf({StateChunksLimit, StateRetryConnect, StateRedirected, StateInProgress}))
+    // While throttled or following a redirect the transfer goes on by itself; a start then
+    // changes nothing. A start while waiting to retry sends the request at once.
+    if (StateIsOneOf({StateChunksLimit, StateRedirected, StateInProgress}))
         return;
     Resume();
 }
@@ -445,6 +459,7 @@ bool HttpQuery::State2InProgress()
     iReply = iOperation == OperationHead ? iManager->head(request) : iManager->get(request);
     if (!iReply)
         return false;
+    iReply->setReadBufferSize(iReadBufferSize);
     connect(iReply, &QNetworkReply::readyRead, this, &HttpQuery::OnHttpReadyRead);
     connect(iReply, &QNetworkReply::downloadProgress, this, &HttpQuery::OnHttpDownloadProgress);
     connect(iReply, &QNetworkReply::finished, this, &HttpQuery::OnHttpFinished);

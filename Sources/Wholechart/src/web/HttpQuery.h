@@ -80,6 +80,10 @@ public:
     void SetPipelining(bool pipelining);
     // Chunks kept before the transfer is throttled (aborted, resumed once all are taken).
     void SetChunksLimit(int count);
+    // About how many bytes the network layer reads ahead of us; beyond them it stops reading
+    // from the connection until we have taken them (0: no bound). Keeps each chunk small, so that
+    // a slow consumer cannot make the chunks (and the memory they take) ever larger.
+    void SetReadBufferSize(qint64 bytes);
 
     QString QueryItem(const QString& name) const;
     QByteArray RawHeader(const QByteArray& name) const;
@@ -141,6 +145,7 @@ private:
         BadRange,  // a partial answer that does not begin at the position
     };
 
+    void PostLocked(const char* slot); // iChunkMutex held
     void SetState(State state) { iState.store(state); }
     bool StateIsOneOf(std::initializer_list<State> states) const;
     void PrepareNetwork();
@@ -177,6 +182,7 @@ private:
     int iTimeoutMs = 0;
     int iRetryMs = 0;
     int iChunksLimit = 0;
+    qint64 iReadBufferSize = 0;
     bool iFollowRedirects = false;
     bool iPipelining = false;
 

@@ -1,0 +1,18 @@
+#include <Wholechart/MapInfo.h>
+
+namespace NWholechart {
+
+MapInfo::MapInfo(State state, qint32 progress) : state(state), progress(progress) {}
+
+MapInfo::MapInfo(const MapInfo& other) = default;
+
+MapInfo& MapInfo::operator=(const MapInfo& other) = default;
+
+MapInfo::~MapInfo() = default;
+
+bool MapInfo::Valid() const
+{
+    return !packageId.isEmpty() && state != MapInvalid;
+}
+
+} // namespace NWholechart

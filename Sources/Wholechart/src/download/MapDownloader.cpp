@@ -1,0 +1,212 @@
+#include "download/MapDownloader.h"
+
+#include "download/StreamHasher.h"
+
+#include <Logger/Logger.h>
+#include <Wholechart/TarExtractor.h>
+
+#include <QMetaObject>
+#include <QMetaType>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace NWholechart {
+namespace {
+
+constexpr const char* kTag = "NWholechart::MapDownloader";
+constexpr int kThreadStopMs = 5000;
+
+struct MetaTypeRegistration
+{
+    MetaTypeRegistration()
+    {
+        qRegisterMetaType<NWholechart::MapDownloader::Result>("NWholechart::MapDownloader::Result");
+    }
+};
+
+const MetaTypeRegistration kRegistration;
+
+// Writes out what the file system still holds for the target's volume.
+void SyncFileSystem(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("failed to open " + folder + ": " + std::strerror(errno));
+    const int result = ::syncfs(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0)
+        throw std::runtime_error("failed to sync " + folder + ": " + std::strerror(error));
+}
+
+} // namespace
+
+MapDownloader* MapDownloader::Create(const QString& mapId, const QString& url, const QString& targetPath,
+                                     const QByteArray& checksum, const Options& options, QThread* thread)
+{
+    auto* downloader = new MapDownloader(mapId, url, targetPath, checksum, options);
+    downloader->moveToThread(thread);
+    return downloader;
+}
+
+MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
+                             const QByteArray& checksum, const Options& options)
+    : iMapId(mapId), iTargetPath(targetPath), iChecksum(checksum), iSyncWhenDone(options.syncWhenDone),
+      iExtractor(std::make_unique<tar::Extractor>(targetPath.toStdString())),
+      iHasher(std::make_unique<StreamHasher>())
+{
+    qRegisterMetaType<NWholechart::MapDownloader::Result>("NWholechart::MapDownloader::Result");
+    iQuery = new web::HttpQuery(web::HttpQuery::OperationGet, QUrl(url));
+    iQuery->SetFollowRedirects(true);
+    iQuery->SetPipelining(true);
+    iQuery->SetRawHeader("Accept", "application/x-tar");
+    iQuery->SetRetryInterval(options.retrySeconds);
+    iQuery->SetTimeout(options.timeoutSeconds);
+    iQuery->SetChunksLimit(options.chunksLimit);
+    iQuery->SetReadBufferSize(options.chunkBytes);
+    connect(iQuery, &web::HttpQuery::DataAvailable, this, &MapDownloader::OnDataAvailable);
+    connect(iQuery, &web::HttpQuery::DownLoadProgress, this, &MapDownloader::OnDownLoadProgress);
+    connect(iQuery, &web::HttpQuery::QueryFinished, this, &MapDownloader::OnQueryFinished);
+    connect(iQuery, &web::HttpQuery::ConnectionLost, this, &MapDownloader::OnConnectionLost);
+    iQuery->moveToThread(&iQueryThread);
+    iQueryThread.start(QThread::InheritPriority);
+}
+
+MapDownloader::~MapDownloader()
+{
+    std::lock_guard<std::mutex> lock(iControlMutex);
+    web::HttpQuery* query = iQuery;
+    // The query and its network objects belong to the query thread: they end there.
+    QMetaObject::invokeMethod(
+        query, [query] { delete query; }, Qt::BlockingQueuedConnection);
+    iQueryThread.quit();
+    if (!iQueryThread.wait(kThreadStopMs))
+        Logger::LogWarning(kTag, "the query thread did not end in time");
+}
+
+void MapDownloader::Start()
+{
+    std::lock_guard<std::mutex> lock(iControlMutex);
+    QMetaObject::invokeMethod(this, "OnStartDownload", Qt::QueuedConnection);
+}
+
+void MapDownloader::Pause()
+{
+    std::lock_guard<std::mutex> lock(iControlMutex);
+    QMetaObject::invokeMethod(this, "OnPauseDownload", Qt::QueuedConnection);
+}
+
+void MapDownloader::Abort()
+{
+    std::lock_guard<std::mutex> lock(iControlMutex);
+    QMetaObject::invokeMethod(this, "OnAbortDownload", Qt::QueuedConnection);
+}
+
+QString MapDownloader::MapId() const
+{
+    std::lock_guard<std::mutex> lock(iControlMutex);
+    return iMapId;
+}
+
+void MapDownloader::OnStartDownload()
+{
+    iQuery->OnStart(0);
+}
+
+void MapDownloader::OnAbortDownload()
+{
+    iQuery->OnStop();
+}
+
+void MapDownloader::OnPauseDownload()
+{
+    iQuery->OnPause();
+}
+
+void MapDownloader::OnConnectionLost()
+{
+    emit MapDownloadPaused(iMapId);
+}
+
+void MapDownloader::OnDownLoadProgress(qint64 received, qint64 total)
+{
+    emit MapDownloadProgress(iMapId, received, total);
+}
+
+void MapDownloader::OnDataAvailable()
+{
+    // Every chunk that is there: one signal may find several, and a later one none.
+    for (QByteArray chunk = iQuery->TakeChunk(); !chunk.isEmpty(); chunk = iQuery->TakeChunk())
+        Consume(chunk);
+}
+
+void MapDownloader::Consume(const QByteArray& chunk)
+{
+    if (iExtractionFailed || iFinished)
+        return;
+    try {
+        iExtractor->Extract(chunk.constData(), chunk.size());
+    } catch (const std::exception& error) {
+        FailExtraction(QString::fromUtf8(error.what()));
+        iQuery->OnStop();
+        return;
+    }
+    iHasher->Add(chunk);
+}
+
+void MapDownloader::FailExtraction(const QString& reason)
+{
+    iExtractionFailed = true;
+    std::error_code error;
+    iExtractionResult = std::filesystem::exists(iTargetPath.toStdString(), error)
+                            ? MapDownloadExtractionFailed
+                            : MapDownloadTargetMissing;
+    Logger::LogWarning(kTag, QString("unpacking map %1 failed: %2").arg(iMapId, reason));
+}
+
+void MapDownloader::OnQueryFinished(web::HttpQuery::Result result)
+{
+    if (iFinished)
+        return;
+    OnDataAvailable(); // what arrived last
+    iFinished = true;
+
+    Result outcome = MapDownloadNetworkError;
+    if (result == web::HttpQuery::QuerySuccess)
+        outcome = iExtractionFailed ? iExtractionResult : Verify();
+    else if (result == web::HttpQuery::QueryStopped)
+        outcome = iExtractionFailed ? iExtractionResult : MapDownloadStopped;
+    iExtractor.reset();
+    iHasher.reset();
+    emit MapDownloadComplete(iMapId, outcome);
+}
+
+MapDownloader::Result MapDownloader::Verify()
+{
+    const QByteArray digest = iHasher->HexDigest();
+    if (digest != iChecksum) {
+        Logger::LogWarning(kTag,
+                           QString("map %1: the archive's MD5 %2 differs from the expected %3")
+                               .arg(iMapId, QString::fromLatin1(digest), QString::fromLatin1(iChecksum)));
+        return MapDownloadChecksumMismatch;
+    }
+    try {
+        iExtractor->Finish();
+        iExtractor.reset(); // the last file closed
+        if (iSyncWhenDone)
+            SyncFileSystem(iTargetPath.toStdString());
+    } catch (const std::exception& error) {
+        FailExtraction(QString::fromUtf8(error.what()));
+        return iExtractionResult;
+    }
+    return MapDownloadSuccess;
+}
+
+} // namespace NWholechart

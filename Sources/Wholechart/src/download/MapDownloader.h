@@ -1,0 +1,108 @@
+#pragma once
+
+#include "web/HttpQuery.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <memory>
+#include <mutex>
+
+namespace tar {
+class Extractor;
+}
+
+namespace NWholechart {
+
+class StreamHasher;
+
+// Downloads one map archive and unpacks it below the target folder while it arrives, with an MD5
+// over the whole stream. The query runs on a thread of the downloader's own and retries after a
+// lost connection; a pause keeps the position, the unpacking state and the hash, so a resumed
+// transfer carries on where it stopped.
+//
+// The result is success only when the archive has ended with its end-of-archive block, every file
+// has been written and closed, the MD5 equals the expected checksum and the stick has been synced.
+//
+// Lives in the manager's download thread (created in the manager's thread, then moved); its slots
+// run there. The query lives in the query thread; chunks cross through the query's locked list.
+class MapDownloader : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Result : qint32
+    {
+        MapDownloadSuccess = 0,
+        MapDownloadStopped = 1,
+        MapDownloadChecksumMismatch = 3,
+        MapDownloadTargetMissing = 4,    // unpacking failed and the target folder is gone
+        MapDownloadExtractionFailed = 5, // unpacking failed while the target folder exists
+        MapDownloadNetworkError = 6,
+    };
+    Q_ENUM(Result)
+
+    struct Options
+    {
+        int timeoutSeconds = 15;
+        int retrySeconds = 15;
+        int chunksLimit = 1024;
+        qint64 chunkBytes = 32 * 1024; // read ahead of the unpacking, per chunk
+        bool syncWhenDone = true;      // flush the stick's file system before reporting success
+    };
+
+    // A downloader that lives in the given thread; creates the target folder (fails with
+    // std::runtime_error when it exists or cannot be made).
+    static MapDownloader* Create(const QString& mapId, const QString& url, const QString& targetPath,
+                                 const QByteArray& checksum, const Options& options, QThread* thread);
+    ~MapDownloader() override;
+
+    // Controls for the manager's thread: each posts the slot of the same name to the downloader's
+    // thread. They and the destructor take iControlMutex, so the downloader is seen to be deleted
+    // after the last of them (also by a race detector).
+    void Start();
+    void Pause();
+    void Abort();
+    QString MapId() const;
+
+signals:
+    void MapDownloadProgress(const QString& mapId, qint64 received, qint64 total);
+    void MapDownloadPaused(const QString& mapId);
+    void MapDownloadComplete(const QString& mapId, NWholechart::MapDownloader::Result result);
+
+public slots:
+    // Begins the transfer, or resumes a paused one (or one waiting to retry) from its position.
+    void OnStartDownload();
+    void OnAbortDownload();
+    void OnPauseDownload();
+
+private slots:
+    void OnConnectionLost();
+    void OnQueryFinished(web::HttpQuery::Result result);
+    void OnDataAvailable();
+    void OnDownLoadProgress(qint64 received, qint64 total);
+
+private:
+    MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
+                  const QByteArray& checksum, const Options& options);
+    void Consume(const QByteArray& chunk);
+    void FailExtraction(const QString& reason);
+    Result Verify();
+
+    mutable std::mutex iControlMutex;
+    const QString iMapId;
+    const QString iTargetPath;
+    const QByteArray iChecksum;
+    const bool iSyncWhenDone;
+    QThread iQueryThread;
+    web::HttpQuery* iQuery; // lives in iQueryThread; deleted there
+    std::unique_ptr<tar::Extractor> iExtractor;
+    std::unique_ptr<StreamHasher> iHasher;
+    bool iExtractionFailed = false;
+    Result iExtractionResult = MapDownloadExtractionFailed;
+    bool iFinished = false;
+};
+
+} // namespace NWholechart

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace files {
+
+// Folder walks on the stick.
+class Folders
+{
+public:
+    // The sum of the sizes of the plain files below the folder, in every subfolder; hidden entries
+    // (names beginning with ".") and links are not counted. 0 for a folder that does not exist.
+    static std::int64_t Size(const std::string& folder);
+
+    // Removes the folder with everything in it (links are removed, never followed); a folder
+    // that does not exist is no error. Throws std::runtime_error naming the path and the cause.
+    static void Remove(const std::string& folder);
+};
+
+} // namespace files

@@ -1,0 +1,94 @@
+// The stick's files: whole files published by rename, folder sizes and removal, name components.
+#include "files/Folders.h"
+#include "files/SafePath.h"
+#include "files/WholeFile.h"
+
+#include "ExpectThrow.h"
+#include "FileSizeLimit.h"
+#include "Files.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using TestSupport::TempDir;
+
+namespace {
+
+std::size_t entries(const std::string& folder)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+TEST(WholeFile, ReplacesTheFileAndLeavesNoTemporary)
+{
+    TempDir dir;
+    const std::string path = dir.file("map.meta.xml");
+    files::WholeFile::Write(path, "first");
+    files::WholeFile::Write(path, "second, longer");
+    EXPECT_EQ(TestSupport::readFile(path), "second, longer");
+    EXPECT_EQ(entries(dir.path()), 1u);
+    struct stat info
+    {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(WholeFile, AFailureKeepsTheEarlierFileAndLeavesNoTemporary)
+{
+    TempDir dir;
+    const std::string path = dir.file("map.meta.xml");
+    files::WholeFile::Write(path, "earlier");
+    {
+        const WholechartTests::FileSizeLimit full(64); // the stick fills up while writing
+        EXPECT_THROW(files::WholeFile::Write(path, std::string(1000, 'x')), std::runtime_error);
+    }
+    EXPECT_EQ(TestSupport::readFile(path), "earlier");
+    EXPECT_EQ(entries(dir.path()), 1u);
+
+    // The rename fails: a folder stands where the file goes.
+    TestSupport::writeFile(dir.file("folder.xml/inside"), "x");
+    EXPECT_THROW(files::WholeFile::Write(dir.file("folder.xml"), "content"), std::runtime_error);
+    EXPECT_EQ(entries(dir.path()), 2u);
+    EXPECT_THROW(files::WholeFile::Write(dir.file("missing/x.xml"), "x"), std::runtime_error);
+}
+
+TEST(Folders, SizeCountsPlainFilesBelowButNotHiddenOnesOrLinks)
+{
+    TempDir dir;
+    TestSupport::writeFile(dir.file("a.bin"), std::string(100, 'a'));
+    TestSupport::writeFile(dir.file("sub/deeper/b.bin"), std::string(23, 'b'));
+    TestSupport::writeFile(dir.file(".hidden"), std::string(1000, 'h'));
+    TestSupport::writeFile(dir.file(".hidden folder/c.bin"), std::string(1000, 'c'));
+    std::filesystem::create_symlink(dir.file("a.bin"), dir.file("link.bin"));
+    std::filesystem::create_directory_symlink(dir.file("sub"), dir.file("link folder"));
+    EXPECT_EQ(files::Folders::Size(dir.path()), 123);
+    EXPECT_EQ(files::Folders::Size(dir.file("missing")), 0);
+}
+
+TEST(Folders, RemoveTakesEverythingButFollowsNoLink)
+{
+    TempDir outside;
+    TestSupport::writeFile(outside.file("kept.bin"), "kept");
+    TempDir dir;
+    TestSupport::writeFile(dir.file("full/sub/a.bin"), "a");
+    std::filesystem::create_directory_symlink(outside.path(), dir.file("full/link"));
+    files::Folders::Remove(dir.file("full"));
+    EXPECT_FALSE(TestSupport::exists(dir.file("full")));
+    EXPECT_TRUE(TestSupport::exists(outside.file("kept.bin")));
+    EXPECT_NO_THROW(files::Folders::Remove(dir.file("full")));
+    TestSupport::expectThrow<std::runtime_error>([] { files::Folders::Remove(""); }, "path is empty");
+}
+
+TEST(SafePath, ComponentIsExactlyOneName)
+{
+    for (const char* name : {"ZEPH_ZEPH_VELTOR_2021.03_2.4.6_NAM", "a", "a b", "..a", "a.."})
+        EXPECT_TRUE(files::SafePath::IsComponent(name)) << name;
+    for (const char* name : {"", ".", "..", "a/b", "a\\b", "a/", "./a", "/a", "C:a", "../a"})
+        EXPECT_FALSE(files::SafePath::IsComponent(name)) << name;
+    EXPECT_FALSE(files::SafePath::IsComponent(std::string("a\0b", 3)));
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "manager/Manager.h"
+
+#include <Wholechart/Wholechart.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace WholechartTests {
+
+// A full-map manager on a thread of its own, as the application runs it, and a record of its
+// signals in the test's thread. The application's answer to SendReportMapSpace is given at once
+// (mapSpace) unless answerMapSpace is false.
+class ManagerRun : public QObject
+{
+public:
+    static constexpr int kWaitMs = 10000;
+
+    ManagerRun(const NWholechart::Settings& settings, const NWholechart::ManagerOptions& options,
+               const QString& locale = "en_GB")
+        : manager(std::make_shared<NWholechart::Manager>(settings, locale, options))
+    {
+        using NWholechart::IManager;
+        IManager* m = manager.get();
+        connect(m, &IManager::CheckComplete, this, [this](IManager::Result r) { checks.push_back(r); });
+        connect(m, &IManager::DownloadComplete, this, [this](const QString& id, IManager::Result r) {
+            downloads.push_back(r);
+            events.push_back("complete " + id.toStdString());
+        });
+        connect(m, &IManager::DownloadProgress, this, [this](const QString&, qint64 received, qint64 total) {
+            ++progressReports;
+            lastReceived = received;
+            lastTotal = total;
+        });
+        connect(m, &IManager::DownloadPaused, this, [this](const QString& id) {
+            ++pauses;
+            events.push_back("paused " + id.toStdString());
+        });
+        connect(m, &IManager::DownloadCanceled, this, [this] { events.push_back("canceled"); });
+        connect(m, &IManager::SendReportMapSpace, this, [this] {
+            events.push_back("report map space");
+            if (answerMapSpace)
+                manager->OnSendReportMapSpace(mapSpace);
+        });
+        connect(m, &IManager::SendCleanPendingChartfixes, this, [this] {
+            events.push_back("clean pending updates");
+            cleanAtProgress = progressReports;
+        });
+        connect(m, &IManager::UpdateInstallationPackagePrefixComplete, this, [this] { ++prefixes; });
+        connect(m, &IManager::OnUpdateCheckComplete, this, [this] { ++updateChecks; });
+        manager->moveToThread(&iThread);
+        iThread.start();
+    }
+
+    // As the application ends: the manager's thread stops, then the last reference goes.
+    ~ManagerRun() override
+    {
+        manager->OnStop();
+        sync();
+        iThread.quit();
+        iThread.wait();
+        manager.reset();
+    }
+
+    bool waitFor(const std::function<bool()>& condition, int ms = kWaitMs)
+    {
+        return QTest::qWaitFor(condition, ms);
+    }
+
+    // Prefix, then check; true when the check has ended.
+    bool check(const QString& stickRoot)
+    {
+        const std::size_t before = checks.size();
+        const int prefixesBefore = prefixes;
+        manager->OnUpdateInstallationPackagePrefix(stickRoot);
+        if (!waitFor([&] { return prefixes > prefixesBefore; }))
+            return false;
+        manager->OnStartCheck();
+        return waitFor([&] { return checks.size() > before; });
+    }
+
+    bool download(const QString& mapId)
+    {
+        const std::size_t before = downloads.size();
+        manager->OnStartDownload(mapId);
+        return waitFor([&] { return downloads.size() > before; });
+    }
+
+    // Waits until the manager's thread has run everything posted to it so far. The standard mutex
+    // makes that order visible to ThreadSanitizer (Qt's own hand-over is not).
+    void sync()
+    {
+        QMetaObject::invokeMethod(
+            manager.get(), [this] { std::lock_guard<std::mutex> handOver(iHandOver); },
+            Qt::BlockingQueuedConnection);
+        std::lock_guard<std::mutex> handOver(iHandOver);
+        QCoreApplication::processEvents();
+    }
+
+    NWholechart::MapInfo map(const QString& id) const { return NWholechart::MapInfoById(id, manager); }
+
+    std::shared_ptr<NWholechart::IManager> manager;
+    std::vector<NWholechart::IManager::Result> checks;
+    std::vector<NWholechart::IManager::Result> downloads;
+    std::vector<std::string> events;
+    int progressReports = 0;
+    int cleanAtProgress = -1;
+    qint64 lastReceived = -1;
+    qint64 lastTotal = -1;
+    int pauses = 0;
+    int prefixes = 0;
+    int updateChecks = 0;
+    bool answerMapSpace = true;
+    qint64 mapSpace = 0;
+
+private:
+    QThread iThread;
+    std::mutex iHandOver;
+};
+
+} // namespace WholechartTests

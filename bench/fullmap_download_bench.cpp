@@ -1,0 +1,222 @@
+// A whole map downloaded from the local full-map service through the full-map manager (HTTP
+// stream, MD5 and unpacking onto disk, all overlapping) against the shell pipeline that does the
+// same with the standard tools:
+//
+//   curl -s URL | tee >(md5sum) | tar -xf -
+//
+// Both trees must be equal (diff -r) and the MD5s must agree. Printed: the best time of each over
+// the runs and their ratio, our peak memory (resident, the whole process) before and after, the
+// largest resident size of a pipeline process, and how many requests our download took (a
+// consumer that falls behind throttles the transfer, which resumes with Range). The manager
+// flushes the file system before it reports success; so the pipeline is timed with a `sync -f` of
+// its folder as well, and both without the flush.
+//
+//   fullmap_download_bench [GiB = 3] [runs = 2]
+#include "manager/Manager.h"
+
+#include <Wholechart/Wholechart.h>
+
+#include "BenchTiming.h"
+#include "Files.h"
+#include "FullMapDocuments.h"
+#include "FullMapService.h"
+#include "TarArchives.h"
+#include "TempDir.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using BenchTiming::check;
+using NWholechart::IManager;
+using TestSupport::shellQuote;
+
+namespace {
+
+constexpr const char* kInstalled = "CP-VL-ZEPH.NAM.NDS-1.0.0";
+constexpr const char* kPackage = "CP-VL-ZEPH.NAM.NDS-2.0.0";
+constexpr const char* kDatabase = "ZEPH_ZEPH_VELTOR_2021.03_2.4.6_NAM";
+
+long PeakKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double Seconds(const std::function<void()>& body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs the event loop until done() holds (or 30 minutes pass).
+void WaitFor(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(30 * 60 * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    check(done(), "waiting for the manager");
+}
+
+// One download through a manager on its own thread, as the application runs it.
+IManager::Result Download(const NWholechart::Settings& settings, const std::string& stick, bool sync)
+{
+    NWholechart::ManagerOptions options;
+    options.download.syncWhenDone = sync;
+    auto manager = std::make_shared<NWholechart::Manager>(settings, "en_GB", options);
+    QThread thread;
+    manager->moveToThread(&thread);
+    thread.start();
+
+    bool prefixed = false;
+    std::vector<IManager::Result> checks;
+    std::vector<IManager::Result> downloads;
+    QObject context;
+    QObject::connect(manager.get(), &IManager::UpdateInstallationPackagePrefixComplete, &context,
+                     [&] { prefixed = true; });
+    QObject::connect(manager.get(), &IManager::SendReportMapSpace, &context,
+                     [&] { manager->OnSendReportMapSpace(0); });
+    QObject::connect(manager.get(), &IManager::CheckComplete, &context,
+                     [&](IManager::Result result) { checks.push_back(result); });
+    QObject::connect(manager.get(), &IManager::DownloadComplete, &context,
+                     [&](const QString&, IManager::Result result) { downloads.push_back(result); });
+
+    manager->OnUpdateInstallationPackagePrefix(QString::fromStdString(stick));
+    WaitFor([&] { return prefixed; });
+    manager->OnStartCheck();
+    WaitFor([&] { return !checks.empty(); });
+    check(checks[0] == IManager::ResultSuccess && NWholechart::MapInfoById(kPackage, manager).Valid(),
+          "the check offers the map");
+    manager->OnStartDownload(kPackage);
+    WaitFor([&] { return !downloads.empty(); });
+
+    thread.quit();
+    thread.wait();
+    manager.reset();
+    return downloads[0];
+}
+
+// Runs a shell command line in bash under GNU time; answers its exit status and the largest resident
+// size, in KiB, of bash and the processes it started. (Measured by time, a small process, because
+// a child of this large one would report our size: Linux records the size it had before exec.)
+std::pair<int, long> RunMeasured(const std::string& command, const std::string& report)
+{
+    const int status =
+        TestSupport::run("/usr/bin/time -f %M -o " + shellQuote(report) + " bash -c " + shellQuote(command));
+    return {status, std::atol(TestSupport::readFile(report).c_str())};
+}
+
+int MapRequests(TestSupport::FullMapService& service)
+{
+    int count = 0;
+    for (const std::string& line : service.server().requestLines())
+        count += line.find(" /maps/") != std::string::npos;
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const double gib = argc > 1 ? std::atof(argv[1]) : 3.0;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    qunsetenv("https_proxy");
+
+    TestSupport::TempDir work;
+    std::printf("making a %.2f GiB map tree and its ustar archive ...\n", gib);
+    TestSupport::TarArchives::MakeMapTree(work.file("tree"), static_cast<std::uint64_t>(gib * (1u << 30)));
+    TestSupport::TarArchives::GnuTar(work.file("tree"), work.file("map.tar"));
+    std::filesystem::remove_all(work.file("tree"));
+    const auto archiveBytes = std::filesystem::file_size(work.file("map.tar"));
+
+    TestSupport::FullMapService service;
+    const std::string stick = work.file("stick");
+    TestSupport::FullMapService::writeStick(stick, TestSupport::FullMapDocuments::Group{});
+    TestSupport::FullMapDocuments::Package package;
+    package.unpackedSize = std::to_string(archiveBytes);
+    package.group.items[0].releaseCycle = "2021.03";
+    package.group.items[0].ndsMapLineId = "LINE-2021";
+    service.related(kInstalled, {kPackage});
+    const std::string url = service.map("map.tar", work.file("map.tar"));
+    service.offer(package, url, "North America");
+    const std::string expectedMd5 = TestSupport::FullMapService::md5sum(work.file("map.tar"));
+    const QString base = QString::fromStdString(service.baseUrl());
+    const NWholechart::Settings settings{
+        "VeltorNDSUpdate/meta_data",      "VeltorNDSFull", base, TestSupport::FullMapService::kKey, base,
+        TestSupport::FullMapService::kKey};
+    const std::string ours = stick + "/VeltorNDSFull/" + kDatabase;
+    const std::string theirs = work.file("pipeline");
+
+    long pipelinePeak = 0;
+    const auto pipeline = [&](bool sync) {
+        std::filesystem::remove_all(theirs);
+        std::filesystem::create_directories(theirs);
+        TestSupport::run("sync");
+        const std::string command = "set -o pipefail; curl -s " + shellQuote(url) + " | tee >(md5sum > " +
+                                    shellQuote(work.file("pipeline.md5")) + ") | tar -xf - -C " +
+                                    shellQuote(theirs) + (sync ? " && sync -f " + shellQuote(theirs) : "");
+        const double seconds = Seconds([&] {
+            const auto [status, peak] = RunMeasured(command, work.file("pipeline.rss"));
+            check(status == 0, "the curl | tar pipeline");
+            pipelinePeak = std::max(pipelinePeak, peak);
+        });
+        check(TestSupport::readFile(work.file("pipeline.md5")).substr(0, 32) == expectedMd5,
+              "md5sum of the stream");
+        return seconds;
+    };
+    int requests = 0;
+    const auto ourDownload = [&](bool sync) {
+        std::filesystem::remove_all(stick + "/VeltorNDSFull");
+        TestSupport::run("sync");
+        const int requestsBefore = MapRequests(service);
+        const double seconds = Seconds([&] {
+            check(Download(settings, stick, sync) == IManager::ResultSuccess, "our download succeeds");
+        });
+        requests = std::max(requests, MapRequests(service) - requestsBefore);
+        return seconds;
+    };
+    const long peakBefore = PeakKiB();
+    double oursNoSync = 1e300, theirsNoSync = 1e300, oursSync = 1e300, theirsSync = 1e300;
+    for (int i = 0; i < runs; ++i) { // alternating, so that a slow moment of the machine hits both
+        oursNoSync = std::min(oursNoSync, ourDownload(false));
+        theirsNoSync = std::min(theirsNoSync, pipeline(false));
+        oursSync = std::min(oursSync, ourDownload(true));
+        theirsSync = std::min(theirsSync, pipeline(true));
+    }
+    const long peakAfter = PeakKiB();
+    check(TestSupport::TarArchives::SameTree(ours, theirs), "the unpacked trees are equal");
+
+    std::printf("archive:                            %.2f GiB, best of %d run(s)\n",
+                archiveBytes / double(1u << 30), runs);
+    std::printf("manager download (no flush):        %.3f s\n", oursNoSync);
+    std::printf("curl | tee >(md5sum) | tar -xf -:   %.3f s\n", theirsNoSync);
+    std::printf("ratio:                              %.2f\n", oursNoSync / theirsNoSync);
+    std::printf("manager download (flushed):         %.3f s\n", oursSync);
+    std::printf("the pipeline, then sync -f:         %.3f s\n", theirsSync);
+    std::printf("ratio:                              %.2f\n", oursSync / theirsSync);
+    std::printf("requests per download (at most):    %d\n", requests);
+    std::printf("our peak memory before/after:       %ld KiB / %ld KiB\n", peakBefore, peakAfter);
+    std::printf("largest pipeline process:           %ld KiB\n", pipelinePeak);
+    return 0;
+}
