@@ -150,7 +150,7 @@ private:
     std::unique_ptr<QTimer> iRunnerTimer;
     boost::shared_ptr<NChartfix::CChartfixEngineFactory> iEngineFactory;
     boost::shared_ptr<NChartfix::CChartfixConfigurationProvider> iConfigurationProvider;
-    std::shared_ptr<ChartfixLogAdapter> iLogBridge;
+    boost::shared_ptr<ChartfixLogAdapter> iLogBridge;
 
     std::mutex iCreateMutex; // one stick change at a time
     std::mutex iStickMutex;

@@ -41,6 +41,20 @@ bool ReplaceFile(const QString& aPath, const QByteArray& aContent, QString* aErr
     return true;
 }
 
+// The digests of the files, in their order, the largest files read first.
+ParallelDigests::Result DigestsOf(const std::vector<UpdateFolderFile>& aFiles, const Cancelled& aCancelled)
+{
+    std::vector<QString> paths;
+    std::vector<qint64> sizes;
+    paths.reserve(aFiles.size());
+    sizes.reserve(aFiles.size());
+    for (const auto& file : aFiles) {
+        paths.push_back(file.path);
+        sizes.push_back(file.size);
+    }
+    return ParallelDigests::Compute(paths, aCancelled, ParallelDigests::kMaxThreads, &sizes);
+}
+
 } // namespace
 
 ChecksumChecker::ChecksumChecker(const QString& aRoot) : QObject(nullptr), iRoot(aRoot) {}
@@ -69,21 +83,14 @@ bool ChecksumChecker::CreateChecksumsFile(const Cancelled& aCancelled)
         return false;
     }
     const std::vector<UpdateFolderFile> files = ListUpdateFolderFiles(UpdateFolder());
-    std::vector<QString> paths;
-    std::vector<qint64> sizes;
-    paths.reserve(files.size());
-    sizes.reserve(files.size());
     for (const auto& file : files) {
         if (HasLineBreak(file.relativePath)) {
             LogWriteFailure(QStringLiteral("A file name holds a line break: %1").arg(file.path));
             return false;
         }
-        paths.push_back(file.path);
-        sizes.push_back(file.size);
     }
 
-    const ParallelDigests::Result digests =
-        ParallelDigests::Compute(paths, aCancelled, ParallelDigests::kMaxThreads, &sizes);
+    const ParallelDigests::Result digests = DigestsOf(files, aCancelled);
     if (!digests.ok) {
         if (!digests.failedPath.isEmpty())
             LogWriteFailure(QStringLiteral("Could not read %1: %2").arg(digests.failedPath, digests.error));
@@ -119,9 +126,7 @@ bool ChecksumChecker::GenerateInExistingFile(const QString& aRelativePath)
         return false;
     Md5File hasher;
     const Md5File::Result digest =
-        hasher.digest(iRoot + QDir::separator() + QLatin1String(LodestarStickLayout::kUpdateFolder) +
-                          QLatin1Char('/') + aRelativePath,
-                      Cancelled());
+        hasher.digest(UpdateFolder() + QLatin1Char('/') + aRelativePath, Cancelled());
     if (digest.digest.isEmpty())
         return false;
     content += FormatLine(digest.digest, aRelativePath);
@@ -148,14 +153,22 @@ bool ChecksumChecker::VerifyFolder() const
     if (checksumFile.open(QIODevice::ReadOnly))
         listed = ReadChecksumMap(checksumFile);
 
-    Md5File hasher;
-    for (const auto& file : ListUpdateFolderFiles(UpdateFolder())) {
-        const auto entry = listed.find(file.relativePath);
-        if (entry == listed.end())
+    // The folder's paths are distinct: the same count and every file listed means nothing else is
+    // listed, and no file needs to be read before that holds.
+    const std::vector<UpdateFolderFile> files = ListUpdateFolderFiles(UpdateFolder());
+    if (static_cast<size_t>(listed.size()) != files.size())
+        return false;
+    for (const auto& file : files) {
+        if (!listed.contains(file.relativePath))
             return false;
-        if (QString::fromLatin1(hasher.digest(file.path, Cancelled()).digest) != entry.value())
-            return false;
-        listed.erase(entry);
     }
-    return listed.isEmpty();
+
+    const ParallelDigests::Result digests = DigestsOf(files, Cancelled());
+    if (!digests.ok)
+        return false;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (QString::fromLatin1(digests.digests[i]) != listed.value(files[i].relativePath))
+            return false;
+    }
+    return true;
 }

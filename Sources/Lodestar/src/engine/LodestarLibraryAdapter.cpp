@@ -74,13 +74,11 @@ LodestarLibraryAdapter::LodestarLibraryAdapter()
     : QObject(nullptr), iRunnerTimer(std::make_unique<QTimer>()),
       iEngineFactory(boost::make_shared<NChartfix::CChartfixEngineFactory>()),
       iConfigurationProvider(boost::make_shared<NChartfix::CChartfixConfigurationProvider>()),
-      iLogBridge(std::make_shared<ChartfixLogAdapter>())
+      iLogBridge(boost::make_shared<ChartfixLogAdapter>())
 {
     // Connected once: starting the runner again must not pump twice per tick.
     connect(iRunnerTimer.get(), &QTimer::timeout, this, &LodestarLibraryAdapter::RunModule);
-    std::shared_ptr<ChartfixLogAdapter> bridge = iLogBridge;
-    ChartfixLog::RegisterLogger(
-        boost::shared_ptr<IChartfixLogger>(bridge.get(), [bridge](IChartfixLogger*) {}));
+    ChartfixLog::RegisterLogger(iLogBridge);
 }
 
 LodestarLibraryAdapter::~LodestarLibraryAdapter()
