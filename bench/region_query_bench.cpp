@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <list>
 #include <map>
@@ -57,17 +56,6 @@ IoCounters ioCounters()
             counters.calls = value;
     }
     return counters;
-}
-
-void copyCatalog(const TestSupport::GeneratedStick& stick)
-{
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(stick.mirrorDir())) {
-        if (entry.path().filename() != "PRODUCT.NUC")
-            continue;
-        const auto target = stick.fetchDir() / std::filesystem::relative(entry.path(), stick.mirrorDir());
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(entry.path(), target, std::filesystem::copy_options::overwrite_existing);
-    }
 }
 
 // Processor time of this process so far (user and system), in seconds.
@@ -151,7 +139,7 @@ int main(int argc, char** argv)
             if (everything)
                 stick.prefetch();
             else
-                copyCatalog(stick);
+                stick.prefetchCatalogs();
             letSettle();
             const Measure first = askEveryRegion(stick);
             Measure best = askEveryRegion(stick);
