@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -50,18 +49,6 @@ public:
     std::atomic<long> calls{0};
     std::atomic<long> errors{0};
 };
-
-// Bytes read by this process so far.
-long long bytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
 
 long long folderBytes(const std::string& folder)
 {
@@ -90,10 +77,10 @@ Measure runJob(ChartfixTest::EngineStick& stick, CallCounter& counter, int runs)
             CGetCatalogJobInput{stick.Config(), registry, boost::none, ECatalogNoRefresh,
                                 EIncludeZeroAndHighestVersion, TSourceList(), stick.General()});
         counter.calls = 0;
-        const long long before = bytesRead();
+        const BenchTiming::IoCounters before = BenchTiming::ioCounters();
         const double seconds =
             BenchTiming::bestSeconds(1, [&job] { check(ChartfixTest::RunJob(job), "job done"); });
-        const long long bytes = bytesRead() - before;
+        const long long bytes = (BenchTiming::ioCounters() - before).bytes;
         check(job->GetError() == EErrorNoSourcesConfigured, "job without errors of its own");
         if (seconds < best.seconds)
             best = Measure{seconds, bytes, counter.calls, job->GetResult().size()};

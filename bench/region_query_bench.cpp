@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <list>
 #include <map>
 #include <string>
@@ -33,30 +32,10 @@
 
 using namespace Veltor::Nds::Update;
 using BenchTiming::check;
+using BenchTiming::IoCounters;
+using BenchTiming::ioCounters;
 
 namespace {
-
-struct IoCounters
-{
-    long long bytes = 0;
-    long long calls = 0;
-};
-
-// Bytes and read calls of this process so far.
-IoCounters ioCounters()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    IoCounters counters;
-    while (io >> key >> value) {
-        if (key == "rchar:")
-            counters.bytes = value;
-        else if (key == "syscr:")
-            counters.calls = value;
-    }
-    return counters;
-}
 
 // Processor time of this process so far (user and system), in seconds.
 double cpuSeconds()
@@ -103,7 +82,7 @@ Measure askEveryRegion(const TestSupport::GeneratedStick& stick)
     });
     const double cpu = cpuSeconds() - cpuBefore;
     const IoCounters after = ioCounters();
-    return Measure{seconds, cpu, IoCounters{after.bytes - before.bytes, after.calls - before.calls}};
+    return Measure{seconds, cpu, after - before};
 }
 
 // Files fetched a while ago, as on a stick in use: waits out the time stamps' granularity
