@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <string>
 
-// Timing helpers shared by the benchmarks.
+// Timing and reading counters shared by the benchmarks.
 namespace BenchTiming {
 
 // The fastest of several runs, in seconds.
@@ -32,6 +34,34 @@ inline double bestSeconds(int runs, const std::function<void()>& prepare, const 
         best = std::min(best, bestSeconds(1, body));
     }
     return best;
+}
+
+// What this process has read so far: bytes (rchar of /proc/self/io) and read system calls
+// (syscr); zero where the kernel does not count them.
+struct IoCounters
+{
+    long long bytes = 0;
+    long long calls = 0;
+
+    IoCounters operator-(const IoCounters& earlier) const
+    {
+        return IoCounters{bytes - earlier.bytes, calls - earlier.calls};
+    }
+};
+
+inline IoCounters ioCounters()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    IoCounters counters;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            counters.bytes = value;
+        else if (key == "syscr:")
+            counters.calls = value;
+    }
+    return counters;
 }
 
 // Ends the benchmark when a run did not do what it measures.

@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -51,18 +50,6 @@ public:
     std::atomic<long> errors{0};
 };
 
-// Bytes read by this process so far.
-long long bytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
-
 long long folderBytes(const std::string& folder)
 {
     long long bytes = 0;
@@ -70,18 +57,6 @@ long long folderBytes(const std::string& folder)
         if (entry.is_regular_file())
             bytes += static_cast<long long>(entry.file_size());
     return bytes;
-}
-
-// Only the catalogs into the fetch folder.
-void fetchCatalogs(const TestSupport::GeneratedStick& stick)
-{
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(stick.mirrorDir())) {
-        if (entry.path().filename() != "PRODUCT.NUC")
-            continue;
-        const auto target = stick.fetchDir() / std::filesystem::relative(entry.path(), stick.mirrorDir());
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(entry.path(), target, std::filesystem::copy_options::overwrite_existing);
-    }
 }
 
 struct Measure
@@ -98,13 +73,14 @@ Measure runJob(ChartfixTest::EngineStick& stick, CallCounter& counter, int runs)
     best.seconds = 1e300;
     for (int run = 0; run < runs; ++run) {
         CUpdateRegistry registry;
-        auto job = boost::make_shared<CGetUpdateCatalogJob>(CGetCatalogJobInput{
-            stick.Config(), registry, boost::none, ECatalogNoRefresh, EIncludeZeroAndHighestVersion, TSourceList(),
-            stick.General()});
+        auto job = boost::make_shared<CGetUpdateCatalogJob>(
+            CGetCatalogJobInput{stick.Config(), registry, boost::none, ECatalogNoRefresh,
+                                EIncludeZeroAndHighestVersion, TSourceList(), stick.General()});
         counter.calls = 0;
-        const long long before = bytesRead();
-        const double seconds = BenchTiming::bestSeconds(1, [&job] { check(ChartfixTest::RunJob(job), "job done"); });
-        const long long bytes = bytesRead() - before;
+        const BenchTiming::IoCounters before = BenchTiming::ioCounters();
+        const double seconds =
+            BenchTiming::bestSeconds(1, [&job] { check(ChartfixTest::RunJob(job), "job done"); });
+        const long long bytes = (BenchTiming::ioCounters() - before).bytes;
         check(job->GetError() == EErrorNoSourcesConfigured, "job without errors of its own");
         if (seconds < best.seconds)
             best = Measure{seconds, bytes, counter.calls, job->GetResult().size()};
@@ -130,14 +106,16 @@ int main(int argc, char** argv)
     // Two series to N*M = 1000: the regions of one product growing, and the products growing.
     const Shape shapes[] = {{"regions", 1, 10},  {"regions", 1, 100},  {"regions", 1, 1000},
                             {"products", 1, 10}, {"products", 10, 10}, {"products", 100, 10}};
-    std::printf("catalog job, %d versions, best of %d runs, no refresh (catalogs on the stick)\n", versions, runs);
-    std::printf("%9s %8s %8s %9s %10s %12s %14s %14s %12s %9s %12s\n", "series", "products", "regions", "fetched",
-                "time s", "us/region", "bytes read", "read/region", "stick/region", "packages", "calls/region");
+    std::printf("catalog job, %d versions, best of %d runs, no refresh (catalogs on the stick)\n", versions,
+                runs);
+    std::printf("%9s %8s %8s %9s %10s %12s %14s %14s %12s %9s %12s\n", "series", "products", "regions",
+                "fetched", "time s", "us/region", "bytes read", "read/region", "stick/region", "packages",
+                "calls/region");
     {
         // The first job of the process pays for loading and warming up: not measured.
         TestSupport::GeneratedStick warmUp(1, 10, versions);
         ChartfixTest::EngineStick stick(warmUp.deviceDir(), warmUp.fetchDir());
-        fetchCatalogs(warmUp);
+        warmUp.prefetchCatalogs();
         runJob(stick, *counter, runs);
     }
     // Per-region time and bytes of the first shape of each series and mode, to print the growth.
@@ -150,13 +128,14 @@ int main(int argc, char** argv)
             if (everything)
                 generated.prefetch();
             else
-                fetchCatalogs(generated);
+                generated.prefetchCatalogs();
             const Measure m = runJob(stick, *counter, runs);
             const double time = m.seconds * 1e6 / regions;
             const double bytes = m.bytes / regions;
             std::printf("%9s %8d %8d %9s %10.3f %12.1f %14lld %14.0f %12.0f %9zu %12.2f", shape.series,
-                        shape.products, shape.regions, everything ? "all" : "catalogs", m.seconds, time, m.bytes,
-                        bytes, folderBytes(generated.fetchDir()) / regions, m.packages, m.calls / regions);
+                        shape.products, shape.regions, everything ? "all" : "catalogs", m.seconds, time,
+                        m.bytes, bytes, folderBytes(generated.fetchDir()) / regions, m.packages,
+                        m.calls / regions);
             const std::string key = std::string(shape.series) + (everything ? " all" : " catalogs");
             const auto base = first.emplace(key, std::make_pair(time, bytes)).first->second;
             std::printf("   per region x%.2f time, x%.2f bytes\n", time / base.first, bytes / base.second);

@@ -24,8 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <list>
 #include <map>
 #include <string>
@@ -34,41 +32,10 @@
 
 using namespace Veltor::Nds::Update;
 using BenchTiming::check;
+using BenchTiming::IoCounters;
+using BenchTiming::ioCounters;
 
 namespace {
-
-struct IoCounters
-{
-    long long bytes = 0;
-    long long calls = 0;
-};
-
-// Bytes and read calls of this process so far.
-IoCounters ioCounters()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    IoCounters counters;
-    while (io >> key >> value) {
-        if (key == "rchar:")
-            counters.bytes = value;
-        else if (key == "syscr:")
-            counters.calls = value;
-    }
-    return counters;
-}
-
-void copyCatalog(const TestSupport::GeneratedStick& stick)
-{
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(stick.mirrorDir())) {
-        if (entry.path().filename() != "PRODUCT.NUC")
-            continue;
-        const auto target = stick.fetchDir() / std::filesystem::relative(entry.path(), stick.mirrorDir());
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(entry.path(), target, std::filesystem::copy_options::overwrite_existing);
-    }
-}
 
 // Processor time of this process so far (user and system), in seconds.
 double cpuSeconds()
@@ -115,7 +82,7 @@ Measure askEveryRegion(const TestSupport::GeneratedStick& stick)
     });
     const double cpu = cpuSeconds() - cpuBefore;
     const IoCounters after = ioCounters();
-    return Measure{seconds, cpu, IoCounters{after.bytes - before.bytes, after.calls - before.calls}};
+    return Measure{seconds, cpu, after - before};
 }
 
 // Files fetched a while ago, as on a stick in use: waits out the time stamps' granularity
@@ -151,7 +118,7 @@ int main(int argc, char** argv)
             if (everything)
                 stick.prefetch();
             else
-                copyCatalog(stick);
+                stick.prefetchCatalogs();
             letSettle();
             const Measure first = askEveryRegion(stick);
             Measure best = askEveryRegion(stick);

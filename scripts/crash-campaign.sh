@@ -26,8 +26,7 @@ for scope in region product; do
     done
     wait || true
     read -r points retried equal lost failed < <(cat "$logs/$scope-$mode"-*.log | awk '
-      /^RESULT/ { for (i = 2; i <= NF; ++i) { split($i, kv, "="); sum[kv[1]] += kv[2] }
-                  ok = (sum["killed"] == sum["points"] && sum["intact"] == sum["points"] && sum["marked"] == sum["points"]) }
+      /^RESULT/ { for (i = 2; i <= NF; ++i) { split($i, kv, "="); sum[kv[1]] += kv[2] } }
       END { print sum["points"] + 0, sum["retried"] + 0, sum["equal"] + 0, sum["lost"] + 0,
                   sum["points"] - sum["intact"] + sum["points"] - sum["marked"] + sum["points"] - sum["killed"] }')
     printf '%-26s %11d %9d %22d %19d\n' "$scope install, $mode mode" "$points" "$retried" "$equal" "$lost"

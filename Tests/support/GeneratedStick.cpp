@@ -54,6 +54,17 @@ void GeneratedStick::prefetch() const
                               std::filesystem::copy_options::overwrite_existing);
 }
 
+void GeneratedStick::prefetchCatalogs() const
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mirrorDir())) {
+        if (entry.path().filename() != "PRODUCT.NUC")
+            continue;
+        const auto target = fetchDir() / std::filesystem::relative(entry.path(), mirrorDir());
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(entry.path(), target, std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 void GeneratedStick::buildDevice() const
 {
     std::string products;

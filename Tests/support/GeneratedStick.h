@@ -23,7 +23,8 @@ namespace TestSupport {
 //            incremental SQL), and the removals 1 -> 0 and K -> 0 (block 1 of every region deleted).
 //            The regions of one transition share one update file, so that a large mirror needs few
 //            signatures; each region's transaction still names, counts and validates it.
-//   fetch/   empty; prefetch() copies the mirror into it, as if everything had been fetched.
+//   fetch/   empty; prefetch() copies the mirror into it, as if everything had been fetched,
+//            prefetchCatalogs() only the catalogs, as if nothing else had been.
 class GeneratedStick
 {
 public:
@@ -48,6 +49,7 @@ public:
     std::string fetchDir() const { return mFolder.file("fetch"); }
 
     void prefetch() const;
+    void prefetchCatalogs() const;
 
 private:
     void buildDevice() const;

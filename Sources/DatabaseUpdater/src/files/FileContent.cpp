@@ -1,39 +1,12 @@
 #include "files/FileContent.h"
 
-#include <Veltor/Nds/Update/Exception.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include "files/InputFile.h"
 
 namespace Veltor::Nds::Update {
 
-namespace {
-
-// Owns a descriptor opened for reading.
-class Descriptor
-{
-public:
-    explicit Descriptor(const std::string& path) : mFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    int fd() const { return mFd; }
-
-private:
-    int mFd;
-};
-
-} // namespace
-
 std::optional<FileContent> FileContent::read(const std::string& path)
 {
-    const Descriptor file(path);
+    const InputFile file(path);
     if (file.fd() < 0)
         return std::nullopt;
     const std::optional<FileIdentity> before = FileIdentity::ofOpenFile(file.fd());
@@ -47,13 +20,11 @@ std::optional<FileContent> FileContent::read(const std::string& path)
     for (;;) {
         if (filled == content.bytes.size())
             content.bytes.resize(content.bytes.size() + 4096);
-        const ssize_t count = ::read(file.fd(), &content.bytes[filled], content.bytes.size() - filled);
-        if (count > 0)
-            filled += static_cast<std::size_t>(count);
-        else if (count == 0)
+        const std::size_t wanted = content.bytes.size() - filled;
+        const std::size_t count = file.read(&content.bytes[filled], wanted);
+        filled += count;
+        if (count < wanted)
             break;
-        else if (errno != EINTR)
-            throw Exception("Failed to read file '" + path + "': " + std::strerror(errno));
     }
     content.bytes.resize(filled);
     const std::optional<FileIdentity> after = FileIdentity::ofOpenFile(file.fd());

@@ -1,6 +1,7 @@
 #include "files/TemporaryFile.h"
 
 #include "files/FileSystem.h"
+#include "files/InputFile.h"
 #include "progress/ProgressTracker.h"
 
 #include <Veltor/Nds/Update/Exception.h>
@@ -17,24 +18,6 @@ namespace Veltor::Nds::Update {
 namespace {
 
 constexpr std::size_t kCopyChunkSize = 8192;
-
-// Closes a descriptor opened for reading when the scope ends.
-class ReadDescriptor
-{
-public:
-    explicit ReadDescriptor(const std::string& path) : mFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ReadDescriptor(const ReadDescriptor&) = delete;
-    ReadDescriptor& operator=(const ReadDescriptor&) = delete;
-    ~ReadDescriptor()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    int get() const { return mFd; }
-
-private:
-    int mFd;
-};
 
 } // namespace
 
@@ -78,14 +61,14 @@ void TemporaryFile::write(const char* data, std::size_t size)
 
 void TemporaryFile::copyFrom(const std::string& source, ProgressObserver& progress)
 {
-    const ReadDescriptor in(source);
-    if (in.get() < 0)
+    const InputFile in(source);
+    if (in.fd() < 0)
         throw Exception("Failed reading file: " + source);
     ProgressTracker tracker(progress, FileSystem::fileSize(source));
     const std::unique_ptr<char[]> buffer(new char[kCopyChunkSize]);
     uint64_t copied = 0;
     for (;;) {
-        const ssize_t count = ::read(in.get(), buffer.get(), kCopyChunkSize);
+        const ssize_t count = ::read(in.fd(), buffer.get(), kCopyChunkSize);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)

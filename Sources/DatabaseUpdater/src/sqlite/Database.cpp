@@ -38,6 +38,22 @@ void closeHandle(sqlite3* handle, const std::string& path)
         Log::debug() << "Database closed " << path;
 }
 
+// Closes a connection that failed to open and throws why it failed.
+[[noreturn]] void refuseOpen(sqlite3* handle, int result, const std::string& path)
+{
+    std::string error;
+    if (handle) {
+        const char* message = sqlite3_errmsg(handle);
+        error = message && *message ? message : "unknown error";
+    } else {
+        error = sqlite3_errstr(result);
+    }
+    Log::error() << "Failed to open database " << path << ": " << error;
+    if (handle)
+        closeHandle(handle, path);
+    throw Exception::DatabaseError::OpenDatabaseError(error, path);
+}
+
 std::string percentByte(unsigned char byte)
 {
     char text[4];
@@ -108,13 +124,8 @@ Database::Database(const std::string& path, const DatabaseImage& image) : mPath(
         result =
             sqlite3_deserialize(handle, "main", image.mBytes.get(), static_cast<sqlite3_int64>(image.mSize),
                                 static_cast<sqlite3_int64>(image.mSize), SQLITE_DESERIALIZE_READONLY);
-    if (result != SQLITE_OK) {
-        const std::string error = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result);
-        Log::error() << "Failed to open database " << mPath << ": " << error;
-        if (handle)
-            closeHandle(handle, mPath);
-        throw Exception::DatabaseError::OpenDatabaseError(error, mPath);
-    }
+    if (result != SQLITE_OK)
+        refuseOpen(handle, result, mPath);
     mHandle = handle;
     Log::debug() << "Database opened (ro, memory copy): " << mPath;
 }
@@ -163,19 +174,8 @@ void Database::open(const std::string& uri, bool readOnly)
         (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW) | SQLITE_OPEN_URI;
     sqlite3* handle = nullptr;
     const int result = sqlite3_open_v2(uri.c_str(), &handle, flags, nullptr);
-    if (result != SQLITE_OK) {
-        std::string error;
-        if (handle) {
-            const char* message = sqlite3_errmsg(handle);
-            error = message && *message ? message : "unknown error";
-        } else {
-            error = sqlite3_errstr(result);
-        }
-        Log::error() << "Failed to open database " << mPath << ": " << error;
-        if (handle)
-            closeHandle(handle, mPath);
-        throw Exception::DatabaseError::OpenDatabaseError(error, mPath);
-    }
+    if (result != SQLITE_OK)
+        refuseOpen(handle, result, mPath);
     mHandle = handle;
     sqlite3_busy_timeout(mHandle, kBusyTimeoutMs);
     Log::debug() << "Database opened (" << (readOnly ? "ro" : "rw") << "): " << mPath;

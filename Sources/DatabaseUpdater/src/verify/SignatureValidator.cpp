@@ -1,5 +1,7 @@
 #include "verify/SignatureValidator.h"
 
+#include "files/FileIdentity.h"
+#include "files/InputFile.h"
 #include "progress/ProgressTracker.h"
 
 #include <Veltor/Nds/Update/Exception.h>
@@ -12,61 +14,12 @@
 #include <cryptopp/rsa.h>
 #include <cryptopp/sha.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace Veltor::Nds::Update {
 
 namespace {
 
 // Files are read in blocks of this size; progress is reported once per block.
 constexpr size_t kBlockSize = 1048576;
-
-// Owns a file descriptor opened for reading.
-class InputFile
-{
-public:
-    explicit InputFile(const std::string& path) : mFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-
-    // Open, and a regular file (a directory opens, but cannot be read).
-    bool isReadable(uint64_t& size) const
-    {
-        struct stat info;
-        if (mFd < 0 || ::fstat(mFd, &info) != 0 || !S_ISREG(info.st_mode))
-            return false;
-        size = static_cast<uint64_t>(info.st_size);
-        return true;
-    }
-
-    // Fills as much of the buffer as the file has left; 0 at the end. Throws on a failed read.
-    size_t read(unsigned char* buffer, size_t size, const std::string& path) const
-    {
-        size_t filled = 0;
-        while (filled < size) {
-            const ssize_t count = ::read(mFd, buffer + filled, size - filled);
-            if (count > 0)
-                filled += static_cast<size_t>(count);
-            else if (count == 0)
-                break;
-            else if (errno != EINTR)
-                throw Exception("Failed to read file '" + path + "': " + std::strerror(errno));
-        }
-        return filled;
-    }
-
-private:
-    int mFd;
-};
 
 } // namespace
 
@@ -133,18 +86,19 @@ bool SignatureValidator::validate(const std::string& path, const Signature& sign
                                   ProgressObserver& progress) const
 {
     const InputFile file(path);
-    uint64_t size = 0;
-    if (!file.isReadable(size))
+    // Open, and a regular file (a directory opens, but cannot be read).
+    const std::optional<FileIdentity> identity = FileIdentity::ofOpenFile(file.fd());
+    if (!identity)
         return false;
 
     return logged(path, [&] {
         if (signature.text.empty())
             return false;
         const std::unique_ptr<Verification> verification = begin(signature);
-        ProgressTracker tracker(progress, size);
+        ProgressTracker tracker(progress, static_cast<uint64_t>(identity->size));
         const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
         uint64_t done = 0;
-        while (const size_t count = file.read(buffer.get(), kBlockSize, path)) {
+        while (const size_t count = file.read(buffer.get(), kBlockSize)) {
             verification->update(reinterpret_cast<const char*>(buffer.get()), count);
             done += count;
             tracker.update(done);
