@@ -296,8 +296,8 @@ TEST(ActionsJson, FailedSaveKeepsTheOldFile)
     const std::string large = parser.CreateActionsJson(many);
     ASSERT_GT(large.size(), 64u * 1024);
 
-    EXPECT_FALSE(ChartfixTest::RunWithFileSizeLimit(
-        16 * 1024, [&] { return parser.SaveActionsJson(folder.path(), large); }));
+    EXPECT_EQ("false", ChartfixTest::RunWithFileSizeLimit(
+                           16 * 1024, [&] { return parser.SaveActionsJson(folder.path(), large); }));
     EXPECT_EQ(TestSupport::readFile(folder.file("ACTIONS.JSON")), old);
 
     for (const auto step : {ChartfixTest::FaultyFileOps::EWrite, ChartfixTest::FaultyFileOps::EFsync,

@@ -67,10 +67,10 @@ TEST(AtomicFile, FullVolumeKeepsTheOldFile)
     TestSupport::TempDir folder;
     const std::string path = folder.file("ACTIONS.JSON");
     TestSupport::writeFile(path, "old");
-    EXPECT_FALSE(ChartfixTest::RunWithFileSizeLimit(4096, [&] {
-        std::string error;
-        return NChartfix::NFiles::WriteFileAtomically(path, std::string(64 * 1024, 'x'), error);
-    }));
+    EXPECT_EQ("false", ChartfixTest::RunWithFileSizeLimit(4096, [&] {
+                  std::string error;
+                  return NChartfix::NFiles::WriteFileAtomically(path, std::string(64 * 1024, 'x'), error);
+              }));
     EXPECT_EQ(TestSupport::readFile(path), "old");
     EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"ACTIONS.JSON"}));
 }
