@@ -2,6 +2,7 @@
 // local update service; and the update package information job.
 #include "DescribePackages.h"
 #include "EngineStick.h"
+#include "FailingSource.h"
 #include "RecordingLogger.h"
 
 #include "catalog/CGetUpdateCatalogJob.h"
@@ -26,6 +27,7 @@
 using namespace NChartfix;
 using ChartfixTest::Describe;
 using ChartfixTest::EngineStick;
+using ChartfixTest::Failing;
 using ChartfixTest::ScopedRecordingLogger;
 using TestSupport::GeneratedStick;
 using Veltor::Nds::Update::UpdateInfo;
@@ -41,27 +43,6 @@ const std::string kEverything =
     std::string(kProduct1) +
     ", P2 1->3, P2 1->0, P2 3->0, P2R1 1->3p, P2R1 1->0, P2R1 3->0, P2R2 1->3p, P2R2 1->0, "
     "P2R2 3->0";
-
-// A source that fails every fetch with the given exception.
-class CFailingSource : public CChartfixSource
-{
-public:
-    explicit CFailingSource(std::function<void()> aThrow)
-        : CChartfixSource("failing"), iThrow(std::move(aThrow))
-    {}
-    void fetch(const std::string&, std::ostream&, Veltor::Nds::Update::IFetchObserver&) const override
-    {
-        iThrow();
-    }
-
-private:
-    std::function<void()> iThrow;
-};
-
-template <typename Error> boost::shared_ptr<CChartfixSource> Failing()
-{
-    return boost::make_shared<CFailingSource>([] { throw Error("refused by the test"); });
-}
 
 // A generated stick (2 products x 2 regions x 3 versions unless told) with the engine's pieces
 // a catalog job needs.
