@@ -184,38 +184,35 @@ TEST(CatalogJob, RefreshFailures)
         const char* name;
         std::function<TSourceList(TCatalogStick&)> sources;
         TError error;
-        bool packages;
     };
     const Case cases[] = {
         {"no source configured: what the stick offers", [](TCatalogStick&) { return TSourceList(); },
-         EErrorNoSourcesConfigured, true},
+         EErrorNoSourcesConfigured},
         {"catalogs not found anywhere",
          [](TCatalogStick&) { return TSourceList{Failing<ResourceNotFoundError>()}; },
-         EErrorCatalogNotAvailable, true},
+         EErrorCatalogNotAvailable},
         {"no network", [](TCatalogStick&) { return TSourceList{Failing<NoNetworkConnectionError>()}; },
-         EErrorNoNetworkConnection, true},
+         EErrorNoNetworkConnection},
         {"last failure counts",
          [](TCatalogStick&) {
              return TSourceList{Failing<ConnectivityError>(), Failing<ResourceNotFoundError>()};
          },
-         EErrorResourceNotFound, true},
+         EErrorResourceNotFound},
         {"access denied", [](TCatalogStick&) { return TSourceList{Failing<AccessDenied>()}; },
-         EErrorAccessDenied, true},
+         EErrorAccessDenied},
         {"communication", [](TCatalogStick&) { return TSourceList{Failing<CommunicationError>()}; },
-         EErrorCommunicationError, true},
+         EErrorCommunicationError},
         {"full stick ends the refresh",
-         [](TCatalogStick&) { return TSourceList{Failing<NoStorageSpaceError>()}; }, EErrorNoStorageSpace,
-         true},
+         [](TCatalogStick&) { return TSourceList{Failing<NoStorageSpaceError>()}; }, EErrorNoStorageSpace},
         {"write-protected stick ends the refresh",
-         [](TCatalogStick&) { return TSourceList{Failing<NoWriteAccessError>()}; }, EErrorNoWriteAccess,
-         true},
+         [](TCatalogStick&) { return TSourceList{Failing<NoWriteAccessError>()}; }, EErrorNoWriteAccess},
         {"anything else ends the refresh",
-         [](TCatalogStick&) { return TSourceList{Failing<std::runtime_error>()}; }, EErrorUnexpected, true},
+         [](TCatalogStick&) { return TSourceList{Failing<std::runtime_error>()}; }, EErrorUnexpected},
         {"the next source serves",
          [](TCatalogStick& aCatalog) {
              return TSourceList{Failing<NoNetworkConnectionError>(), aCatalog.FileMirror()};
          },
-         EErrorNone, true},
+         EErrorNone},
     };
     TCatalogStick catalog;
     catalog.Run({catalog.FileMirror()});
@@ -223,8 +220,7 @@ TEST(CatalogJob, RefreshFailures)
         SCOPED_TRACE(c.name);
         const auto job = catalog.Run(c.sources(catalog));
         EXPECT_EQ(job->GetError(), c.error);
-        EXPECT_EQ(Describe(job->GetResult()), c.packages ? kEverything : "")
-            << "the catalogs already on the stick still serve";
+        EXPECT_EQ(Describe(job->GetResult()), kEverything) << "the catalogs already on the stick still serve";
     }
 }
 
