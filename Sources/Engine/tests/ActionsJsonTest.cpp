@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "FaultyFileOps.h"
+#include "FolderListing.h"
 #include "RecordingLogger.h"
 
 #include <Chartfix/NdsFileTreeJsonFilesParser.h>
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <thread>
 
 using namespace NChartfix;
@@ -45,14 +45,6 @@ std::vector<std::string> Summary(const std::vector<TInstalledPackage>& aPackages
                         (p.updateAction.forcePartial ? "1" : "0"));
     }
     return lines;
-}
-
-std::vector<std::string> FolderEntries(const std::string& aFolder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(aFolder))
-        names.push_back(entry.path().filename().string());
-    return names;
 }
 
 } // namespace
@@ -296,8 +288,8 @@ TEST(ActionsJson, FailedSaveKeepsTheOldFile)
     const std::string large = parser.CreateActionsJson(many);
     ASSERT_GT(large.size(), 64u * 1024);
 
-    EXPECT_FALSE(ChartfixTest::RunWithFileSizeLimit(
-        16 * 1024, [&] { return parser.SaveActionsJson(folder.path(), large); }));
+    EXPECT_EQ("false", ChartfixTest::RunWithFileSizeLimit(
+                           16 * 1024, [&] { return parser.SaveActionsJson(folder.path(), large); }));
     EXPECT_EQ(TestSupport::readFile(folder.file("ACTIONS.JSON")), old);
 
     for (const auto step : {ChartfixTest::FaultyFileOps::EWrite, ChartfixTest::FaultyFileOps::EFsync,
@@ -306,7 +298,7 @@ TEST(ActionsJson, FailedSaveKeepsTheOldFile)
         EXPECT_FALSE(parser.SaveActionsJson(folder.path(), large));
     }
     EXPECT_EQ(TestSupport::readFile(folder.file("ACTIONS.JSON")), old);
-    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"ACTIONS.JSON"}));
+    EXPECT_EQ(ChartfixTest::NamesIn(folder.path()), (std::vector<std::string>{"ACTIONS.JSON"}));
 }
 
 // The adapter's finaliser and the installed-products job may save and load at the same time: each

@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "FaultyFileOps.h"
+#include "FolderListing.h"
 
 #include "files/AtomicFile.h"
 
@@ -8,25 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 using ChartfixTest::FaultyFileOps;
-
-namespace {
-
-// The names in a folder.
-std::vector<std::string> Entries(const std::string& aFolder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(aFolder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
+using ChartfixTest::NamesIn;
 
 TEST(AtomicFile, ReplacesTheWholeFile)
 {
@@ -36,7 +22,7 @@ TEST(AtomicFile, ReplacesTheWholeFile)
     ASSERT_TRUE(NChartfix::NFiles::WriteFileAtomically(path, "first, longer text", error)) << error;
     ASSERT_TRUE(NChartfix::NFiles::WriteFileAtomically(path, "second", error)) << error;
     EXPECT_EQ(TestSupport::readFile(path), "second");
-    EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"ACTIONS.JSON"}));
+    EXPECT_EQ(NamesIn(folder.path()), (std::vector<std::string>{"ACTIONS.JSON"}));
 }
 
 // Whichever step fails on a full or pulled stick, the old file stays and no temporary is left.
@@ -56,7 +42,7 @@ TEST(AtomicFile, AFailingStepKeepsTheOldFile)
             }
             EXPECT_NE(error.find(std::strerror(errorNumber)), std::string::npos) << error;
             EXPECT_EQ(TestSupport::readFile(path), "old") << FaultyFileOps::Name(step);
-            EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"fetched_cache.txt"}))
+            EXPECT_EQ(NamesIn(folder.path()), (std::vector<std::string>{"fetched_cache.txt"}))
                 << FaultyFileOps::Name(step);
         }
     }
@@ -67,12 +53,12 @@ TEST(AtomicFile, FullVolumeKeepsTheOldFile)
     TestSupport::TempDir folder;
     const std::string path = folder.file("ACTIONS.JSON");
     TestSupport::writeFile(path, "old");
-    EXPECT_FALSE(ChartfixTest::RunWithFileSizeLimit(4096, [&] {
-        std::string error;
-        return NChartfix::NFiles::WriteFileAtomically(path, std::string(64 * 1024, 'x'), error);
-    }));
+    EXPECT_EQ("false", ChartfixTest::RunWithFileSizeLimit(4096, [&] {
+                  std::string error;
+                  return NChartfix::NFiles::WriteFileAtomically(path, std::string(64 * 1024, 'x'), error);
+              }));
     EXPECT_EQ(TestSupport::readFile(path), "old");
-    EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"ACTIONS.JSON"}));
+    EXPECT_EQ(NamesIn(folder.path()), (std::vector<std::string>{"ACTIONS.JSON"}));
 }
 
 TEST(AtomicFile, MissingFolder)

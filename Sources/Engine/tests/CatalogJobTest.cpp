@@ -2,6 +2,7 @@
 // local update service; and the update package information job.
 #include "DescribePackages.h"
 #include "EngineStick.h"
+#include "FailingSource.h"
 #include "RecordingLogger.h"
 
 #include "catalog/CGetUpdateCatalogJob.h"
@@ -26,6 +27,7 @@
 using namespace NChartfix;
 using ChartfixTest::Describe;
 using ChartfixTest::EngineStick;
+using ChartfixTest::Failing;
 using ChartfixTest::ScopedRecordingLogger;
 using TestSupport::GeneratedStick;
 using Veltor::Nds::Update::UpdateInfo;
@@ -41,27 +43,6 @@ const std::string kEverything =
     std::string(kProduct1) +
     ", P2 1->3, P2 1->0, P2 3->0, P2R1 1->3p, P2R1 1->0, P2R1 3->0, P2R2 1->3p, P2R2 1->0, "
     "P2R2 3->0";
-
-// A source that fails every fetch with the given exception.
-class CFailingSource : public CChartfixSource
-{
-public:
-    explicit CFailingSource(std::function<void()> aThrow)
-        : CChartfixSource("failing"), iThrow(std::move(aThrow))
-    {}
-    void fetch(const std::string&, std::ostream&, Veltor::Nds::Update::IFetchObserver&) const override
-    {
-        iThrow();
-    }
-
-private:
-    std::function<void()> iThrow;
-};
-
-template <typename Error> boost::shared_ptr<CChartfixSource> Failing()
-{
-    return boost::make_shared<CFailingSource>([] { throw Error("refused by the test"); });
-}
 
 // A generated stick (2 products x 2 regions x 3 versions unless told) with the engine's pieces
 // a catalog job needs.
@@ -203,38 +184,35 @@ TEST(CatalogJob, RefreshFailures)
         const char* name;
         std::function<TSourceList(TCatalogStick&)> sources;
         TError error;
-        bool packages;
     };
     const Case cases[] = {
         {"no source configured: what the stick offers", [](TCatalogStick&) { return TSourceList(); },
-         EErrorNoSourcesConfigured, true},
+         EErrorNoSourcesConfigured},
         {"catalogs not found anywhere",
          [](TCatalogStick&) { return TSourceList{Failing<ResourceNotFoundError>()}; },
-         EErrorCatalogNotAvailable, true},
+         EErrorCatalogNotAvailable},
         {"no network", [](TCatalogStick&) { return TSourceList{Failing<NoNetworkConnectionError>()}; },
-         EErrorNoNetworkConnection, true},
+         EErrorNoNetworkConnection},
         {"last failure counts",
          [](TCatalogStick&) {
              return TSourceList{Failing<ConnectivityError>(), Failing<ResourceNotFoundError>()};
          },
-         EErrorResourceNotFound, true},
+         EErrorResourceNotFound},
         {"access denied", [](TCatalogStick&) { return TSourceList{Failing<AccessDenied>()}; },
-         EErrorAccessDenied, true},
+         EErrorAccessDenied},
         {"communication", [](TCatalogStick&) { return TSourceList{Failing<CommunicationError>()}; },
-         EErrorCommunicationError, true},
+         EErrorCommunicationError},
         {"full stick ends the refresh",
-         [](TCatalogStick&) { return TSourceList{Failing<NoStorageSpaceError>()}; }, EErrorNoStorageSpace,
-         true},
+         [](TCatalogStick&) { return TSourceList{Failing<NoStorageSpaceError>()}; }, EErrorNoStorageSpace},
         {"write-protected stick ends the refresh",
-         [](TCatalogStick&) { return TSourceList{Failing<NoWriteAccessError>()}; }, EErrorNoWriteAccess,
-         true},
+         [](TCatalogStick&) { return TSourceList{Failing<NoWriteAccessError>()}; }, EErrorNoWriteAccess},
         {"anything else ends the refresh",
-         [](TCatalogStick&) { return TSourceList{Failing<std::runtime_error>()}; }, EErrorUnexpected, true},
+         [](TCatalogStick&) { return TSourceList{Failing<std::runtime_error>()}; }, EErrorUnexpected},
         {"the next source serves",
          [](TCatalogStick& aCatalog) {
              return TSourceList{Failing<NoNetworkConnectionError>(), aCatalog.FileMirror()};
          },
-         EErrorNone, true},
+         EErrorNone},
     };
     TCatalogStick catalog;
     catalog.Run({catalog.FileMirror()});
@@ -242,8 +220,7 @@ TEST(CatalogJob, RefreshFailures)
         SCOPED_TRACE(c.name);
         const auto job = catalog.Run(c.sources(catalog));
         EXPECT_EQ(job->GetError(), c.error);
-        EXPECT_EQ(Describe(job->GetResult()), c.packages ? kEverything : "")
-            << "the catalogs already on the stick still serve";
+        EXPECT_EQ(Describe(job->GetResult()), kEverything) << "the catalogs already on the stick still serve";
     }
 }
 

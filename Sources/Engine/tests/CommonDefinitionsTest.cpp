@@ -1,6 +1,8 @@
 #include "RecordingLogger.h"
 #include "UpdateInfos.h"
 
+#include "ExpectThrow.h"
+
 #include <Chartfix/NUpdatePackageUtil.h>
 #include <Chartfix/TError.h>
 #include <Chartfix/TInstallationPackagePrefix.h>
@@ -13,6 +15,7 @@
 
 using namespace NChartfix;
 using namespace ChartfixTest;
+using TestSupport::expectThrow;
 
 namespace {
 
@@ -34,16 +37,6 @@ TInstalledPackage Installed(int32_t aVersionId, std::vector<TUpdatePackage> aCan
 {
     return TInstalledPackage("Bavaria", 7, 3, 1, 2, 1, aVersionId, "V", "D", 0, std::move(aCandidates), 10,
                              TUpdateAction());
-}
-
-void ExpectRuntimeError(const std::function<void()>& aCall, const std::string& aText)
-{
-    try {
-        aCall();
-        ADD_FAILURE() << "no exception, expected " << aText;
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), aText);
-    }
 }
 
 } // namespace
@@ -94,13 +87,13 @@ TEST(CommonDefinitions, CandidateGetters)
     EXPECT_TRUE(updatesOnly.HasUpdatePackage());
     EXPECT_EQ(updatesOnly.GetUpdatePackage().versionId, 3);
     EXPECT_FALSE(updatesOnly.HasRemovalPackage());
-    ExpectRuntimeError([&] { updatesOnly.GetRemovalPackage(); }, "No RemovalPackage found!");
+    expectThrow<std::runtime_error>([&] { updatesOnly.GetRemovalPackage(); }, "No RemovalPackage found!");
 
     const TInstalledPackage none = Installed(2, {});
     EXPECT_FALSE(none.HasUpdatePackage());
-    ExpectRuntimeError([&] { none.GetUpdatePackage(); }, "No UpdatePackage found!");
-    ExpectRuntimeError([&] { none.GetRemovalPackageForHighestVersion(); },
-                       "No RemovalPackageForHighestVersion found!");
+    expectThrow<std::runtime_error>([&] { none.GetUpdatePackage(); }, "No UpdatePackage found!");
+    expectThrow<std::runtime_error>([&] { none.GetRemovalPackageForHighestVersion(); },
+                                    "No RemovalPackageForHighestVersion found!");
 
     // A removal from the installed version, and one from the highest version.
     const TInstalledPackage both =

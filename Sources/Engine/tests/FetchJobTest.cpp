@@ -1,5 +1,6 @@
 // The fetch job over a generated stick whose updates a catalog job registered: from a "file://"
 // mirror, from the local update service (stalled to cancel in flight), and from sources that fail.
+#include "FailingSource.h"
 #include "FolderListing.h"
 #include "RecordingJobObserver.h"
 #include "RecordingLogger.h"
@@ -29,6 +30,7 @@
 #include <functional>
 
 using namespace NChartfix;
+using ChartfixTest::CFailingSource;
 using ChartfixTest::FilesBelow;
 using ChartfixTest::PumpUntil;
 using ChartfixTest::PumpUntilIdle;
@@ -42,22 +44,6 @@ boost::shared_ptr<CFetchJob> FetchJob(RegisteredStick& aStick, int32_t aUpdateId
 {
     return boost::make_shared<CFetchJob>(aStick.Input(aUpdateId));
 }
-
-// A source that fails every fetch by calling the function.
-class CFailingSource : public CChartfixSource
-{
-public:
-    explicit CFailingSource(std::function<void()> aThrow)
-        : CChartfixSource("failing"), iThrow(std::move(aThrow))
-    {}
-    void fetch(const std::string&, std::ostream&, Veltor::Nds::Update::IFetchObserver&) const override
-    {
-        iThrow();
-    }
-
-private:
-    std::function<void()> iThrow;
-};
 
 // Serves from a folder, but a summary takes up to five seconds, reporting 0 percent every few
 // milliseconds, as a slow transfer does.

@@ -177,11 +177,11 @@ TEST(FetchedCache, FailedWritesKeepTheOldFile)
     TestSupport::writeFile(cache.file(), old);
     const TDownloadedProduct entry(1, 2, Product(3, 4, 5));
 
-    EXPECT_FALSE(ChartfixTest::RunWithFileSizeLimit(
-        4096, [&] { return Cache().SaveDownloadedPackageToCache(cache.path(), entry); }));
-    EXPECT_FALSE(ChartfixTest::RunWithFileSizeLimit(4096, [&] {
-        return Cache().SaveTheSelection(cache.path(), Cache().ReadTheCachedSelection(cache.path()));
-    }));
+    EXPECT_EQ("false", ChartfixTest::RunWithFileSizeLimit(
+                           4096, [&] { return Cache().SaveDownloadedPackageToCache(cache.path(), entry); }));
+    EXPECT_EQ("false", ChartfixTest::RunWithFileSizeLimit(4096, [&] {
+                  return Cache().SaveTheSelection(cache.path(), Cache().ReadTheCachedSelection(cache.path()));
+              }));
     {
         ChartfixTest::FaultyFileOps pulled(ChartfixTest::FaultyFileOps::EFsync, EIO);
         EXPECT_FALSE(Cache().SaveDownloadedPackageToCache(cache.path(), entry));

@@ -1,5 +1,6 @@
 // The delete-fetched job over a generated stick whose updates a catalog job registered, and the
 // install job over the fully installable NdsFixture.
+#include "FailingSource.h"
 #include "FolderListing.h"
 #include "RecordingJobObserver.h"
 #include "RecordingLogger.h"
@@ -61,16 +62,6 @@ void ReplaceSource(RegisteredStick& aStick, int32_t aUpdateId, boost::shared_ptr
     aStick.registry.SetUpdateState(aUpdateId, state);
 }
 
-class CUnreachableSource : public CChartfixSource
-{
-public:
-    CUnreachableSource() : CChartfixSource("unreachable") {}
-    void fetch(const std::string&, std::ostream&, Veltor::Nds::Update::IFetchObserver&) const override
-    {
-        throw NoNetworkConnectionError("No network connection: offline");
-    }
-};
-
 } // namespace
 
 TEST(DeleteFetchedJob, DeletesTheFetchedFilesAndTheCacheLine)
@@ -123,7 +114,7 @@ TEST(DeleteFetchedJob, AFailedDeletionKeepsTheCacheLine)
 {
     RegisteredStick stick;
     const int32_t id = FetchRegionOne(stick);
-    ReplaceSource(stick, id, boost::make_shared<CUnreachableSource>());
+    ReplaceSource(stick, id, ChartfixTest::Failing<NoNetworkConnectionError>());
     const auto job = RunDelete(stick, id);
     EXPECT_EQ(job->GetError(), EErrorNoNetworkConnection);
     EXPECT_EQ(stick.stick.ReadCache(), "R:1:2:1:2:1:1:\n");

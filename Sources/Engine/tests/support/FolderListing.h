@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ChartfixTest {
 
@@ -17,6 +19,16 @@ inline std::set<std::string> FilesBelow(const std::string& aFolder)
             files.insert(std::filesystem::relative(entry->path(), aFolder).string());
     }
     return files;
+}
+
+// The names of the entries right in a folder, sorted.
+inline std::vector<std::string> NamesIn(const std::string& aFolder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(aFolder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace ChartfixTest
