@@ -190,8 +190,8 @@ uint64_t mappedBytes()
 // Under an address-space limit a failed allocation must still end as an error of the library.
 TEST(ClientLimits, AllocationFailureIsAnException)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than any limit allows";
 #endif
     // One statement of 48 MiB, XZ-compressed: below the line limit, above what the child may allocate.
     TestSupport::TempDir folder;

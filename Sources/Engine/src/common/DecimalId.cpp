@@ -17,19 +17,14 @@ bool InRange(long long aValue)
 
 bool ParseStrict(const std::string& aText, int32_t& aId)
 {
-    std::size_t digits = (!aText.empty() && (aText[0] == '+' || aText[0] == '-')) ? 1 : 0;
-    if (digits == aText.size())
+    const std::size_t firstDigit = (!aText.empty() && (aText[0] == '+' || aText[0] == '-')) ? 1 : 0;
+    if (firstDigit == aText.size())
         return false;
-    for (std::size_t i = digits; i < aText.size(); ++i) {
+    for (std::size_t i = firstDigit; i < aText.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(aText[i])))
             return false;
     }
-    errno = 0;
-    const long long value = std::strtoll(aText.c_str(), nullptr, 10);
-    if (errno == ERANGE || !InRange(value))
-        return false;
-    aId = static_cast<int32_t>(value);
-    return true;
+    return ParseLeading(aText, aId);
 }
 
 bool ParseLeading(const std::string& aText, int32_t& aId)

@@ -41,6 +41,14 @@ void NotifyEach(const Observers& aObservers, Notice aNotice, const char* aFailur
     }
 }
 
+// The line for an error a job has just taken; an empty text says nothing.
+void LogErrorSet(TError aError, const std::string& aText)
+{
+    if (!aText.empty())
+        ChartfixLog::LogInfo(ChartfixLog::CreateLogMsg("Setting error %d=%s: %s", static_cast<int>(aError),
+                                                       ToString(aError).c_str(), aText.c_str()));
+}
+
 } // namespace
 
 std::atomic<int32_t> CJob::sJobHandle{0};
@@ -272,9 +280,7 @@ void CJob::SetError(TError aError, const std::string& aText)
             return;
         iError = aError;
     }
-    if (!aText.empty())
-        ChartfixLog::LogInfo(ChartfixLog::CreateLogMsg("Setting error %d=%s: %s", static_cast<int>(aError),
-                                                       ToString(aError).c_str(), aText.c_str()));
+    LogErrorSet(aError, aText);
 }
 
 void CJob::SetErrorAndState(TError aError, const std::string& aText, TExecutionState aState)
@@ -288,9 +294,8 @@ void CJob::SetErrorAndState(TError aError, const std::string& aText, TExecutionS
         }
         iExecutionState = aState;
     }
-    if (stored && !aText.empty())
-        ChartfixLog::LogInfo(ChartfixLog::CreateLogMsg("Setting error %d=%s: %s", static_cast<int>(aError),
-                                                       ToString(aError).c_str(), aText.c_str()));
+    if (stored)
+        LogErrorSet(aError, aText);
 }
 
 void CJob::SetProgress(int32_t aPercent)

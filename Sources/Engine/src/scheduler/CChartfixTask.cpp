@@ -68,9 +68,14 @@ void CChartfixTask::SetTrimJob(int32_t aJobId)
     iTrimJob = Record(aJobId, -1);
 }
 
-int32_t CChartfixTask::AddDeleteFetchedJob(int32_t aPackageId)
+void CChartfixTask::DeleteFetchedUpdate(int32_t aPackageId)
 {
-    return iEngine->AddDeleteFetchedJob(aPackageId, iObserver);
+    SetDeleteFetchedUpdateJob(iEngine->AddDeleteFetchedJob(aPackageId, iObserver), aPackageId);
+}
+
+void CChartfixTask::DeleteFetchedHighestRemoval(int32_t aPackageId)
+{
+    SetDeleteFetchedHighestRemovalJob(iEngine->AddDeleteFetchedJob(aPackageId, iObserver), aPackageId);
 }
 
 void CChartfixTask::FetchRemoval()
@@ -83,22 +88,19 @@ void CChartfixTask::FetchRemoval()
 void CChartfixTask::StartDeletionFetchedUpdate()
 {
     ChartfixLog::LogInfo("CChartfixTask::StartDeletionFetchedUpdate()");
-    const int32_t id = iPackage.GetUpdatePackage().updateId;
-    SetDeleteFetchedUpdateJob(AddDeleteFetchedJob(id), id);
+    DeleteFetchedUpdate(iPackage.GetUpdatePackage().updateId);
 }
 
 void CChartfixTask::StartDeletionFetchedRemoval()
 {
     ChartfixLog::LogInfo("CChartfixTask::StartDeletionFetchedRemoval()");
-    const int32_t id = iPackage.GetRemovalPackage().updateId;
-    SetDeleteFetchedUpdateJob(AddDeleteFetchedJob(id), id);
+    DeleteFetchedUpdate(iPackage.GetRemovalPackage().updateId);
 }
 
 void CChartfixTask::StartDeletionFetchedHighestRemoval()
 {
     ChartfixLog::LogInfo("CChartfixTask::StartDeletionFetchedHighestRemoval()");
-    const int32_t id = iPackage.GetRemovalPackageForHighestVersion().updateId;
-    SetDeleteFetchedHighestRemovalJob(AddDeleteFetchedJob(id), id);
+    DeleteFetchedHighestRemoval(iPackage.GetRemovalPackageForHighestVersion().updateId);
 }
 
 void CChartfixTask::StartTrim()
@@ -115,20 +117,16 @@ bool CChartfixTask::Cancel()
     // A completed fetch has its files deleted at once; a running one is cancelled, and its
     // completion starts the deletion.
     if (iUpdateJob) {
-        if (iUpdateJob->finished) {
-            const int32_t id = iUpdateJob->packageId;
-            SetDeleteFetchedUpdateJob(AddDeleteFetchedJob(id), id);
-        } else {
+        if (iUpdateJob->finished)
+            DeleteFetchedUpdate(iUpdateJob->packageId);
+        else
             iEngine->CancelJob(iUpdateJob->jobId);
-        }
     }
     if (iHighestRemovalJob) {
-        if (iHighestRemovalJob->finished) {
-            const int32_t id = iHighestRemovalJob->packageId;
-            SetDeleteFetchedHighestRemovalJob(AddDeleteFetchedJob(id), id);
-        } else {
+        if (iHighestRemovalJob->finished)
+            DeleteFetchedHighestRemoval(iHighestRemovalJob->packageId);
+        else
             iEngine->CancelJob(iHighestRemovalJob->jobId);
-        }
     }
     StartTrim();
     return true;
@@ -142,19 +140,15 @@ void CChartfixTask::OnJobFinished(int32_t aJobHandle, TError aError)
     if (Matches(iUpdateJob, aJobHandle)) {
         iUpdateJob->error = aError;
         iUpdateJob->finished = true;
-        if (deleteFetched) {
-            const int32_t id = iUpdateJob->packageId;
-            SetDeleteFetchedUpdateJob(AddDeleteFetchedJob(id), id);
-        }
+        if (deleteFetched)
+            DeleteFetchedUpdate(iUpdateJob->packageId);
         return;
     }
     if (Matches(iHighestRemovalJob, aJobHandle)) {
         iHighestRemovalJob->error = aError;
         iHighestRemovalJob->finished = true;
-        if (deleteFetched) {
-            const int32_t id = iHighestRemovalJob->packageId;
-            SetDeleteFetchedHighestRemovalJob(AddDeleteFetchedJob(id), id);
-        }
+        if (deleteFetched)
+            DeleteFetchedHighestRemoval(iHighestRemovalJob->packageId);
         return;
     }
     for (auto* record : {&iDeleteFetchedUpdateJob, &iDeleteFetchedHighestRemovalJob, &iTrimJob}) {

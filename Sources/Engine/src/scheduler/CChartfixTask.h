@@ -79,7 +79,10 @@ public:
 private:
     // The records in the order completions are matched against them.
     std::vector<const boost::optional<TScheduledJob>*> Records() const;
-    int32_t AddDeleteFetchedJob(int32_t aPackageId);
+    // Adds a delete-fetched job for the package and records it as the update's deletion
+    // (respectively the deletion of the removal package for the highest version).
+    void DeleteFetchedUpdate(int32_t aPackageId);
+    void DeleteFetchedHighestRemoval(int32_t aPackageId);
 
     boost::optional<TScheduledJob> iUpdateJob;
     boost::optional<TScheduledJob> iHighestRemovalJob;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 namespace NChartfix {
 
@@ -75,21 +76,19 @@ const char* const kIdLevelErrors[] = {
 // Calls aInsert(id, value) for every member of a size table level whose name is a decimal id.
 template <typename Insert> void ForEachIdMember(const TObject& aObject, int aLevel, Insert aInsert)
 {
+    // The first member of a name decides, as a lookup by name would find it: a later one is
+    // skipped. (A name is all digits here, so a lookup would always succeed; looking each one up
+    // would only make a long level of a hostile file quadratic.)
+    std::set<std::string> seen;
     for (auto member = aObject.MemberBegin(); member != aObject.MemberEnd(); ++member) {
-        const std::string name = NameOf(member->name);
+        std::string name = NameOf(member->name);
         int32_t id = 0;
         if (!NDecimalId::ParseStrict(name, id)) {
             ChartfixLog::LogError(kIdLevelErrors[aLevel]);
             continue;
         }
-        // The first member of a name decides, as a lookup by name finds it.
-        const TObject* value = Member(aObject, name.c_str());
-        if (!value) {
-            ChartfixLog::LogError(
-                ChartfixLog::CreateLogMsg("Value does not contain %s member", name.c_str()));
-            continue;
-        }
-        aInsert(id, *value);
+        if (seen.insert(std::move(name)).second)
+            aInsert(id, member->value);
     }
 }
 
