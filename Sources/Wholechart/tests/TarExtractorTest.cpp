@@ -1,12 +1,12 @@
 #include <Wholechart/TarExtractor.h>
 
+#include "FileSizeLimit.h"
 #include "Files.h"
 #include "TarArchives.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -16,6 +16,7 @@
 using TestSupport::readFile;
 using TestSupport::TarArchives;
 using TestSupport::TempDir;
+using WholechartTests::FileSizeLimit;
 
 namespace {
 
@@ -289,15 +290,11 @@ TEST_F(TarExtractorSteps, AFailedWriteIsAnError)
     const std::string archive =
         Archive("out.write(header('big.bin', 300000) + data(b'x' * 300000) + end())\n");
     TempDir out;
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = previous;
-    limited.rlim_cur = 100000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const FileSizeLimit limit(100000);
+    rlimit limited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limited), 0);
+    ASSERT_EQ(limited.rlim_cur, 100000u);
     ExpectError([&] { Extract(archive, out.file("x"), Fixed(65536)); }, "failed to write file: big.bin");
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, oldHandler);
 }
 
 } // namespace

@@ -23,16 +23,6 @@ namespace {
 constexpr const char* kTag = "NWholechart::MapDownloader";
 constexpr int kThreadStopMs = 5000;
 
-struct MetaTypeRegistration
-{
-    MetaTypeRegistration()
-    {
-        qRegisterMetaType<NWholechart::MapDownloader::Result>("NWholechart::MapDownloader::Result");
-    }
-};
-
-const MetaTypeRegistration kRegistration;
-
 // Writes out what the file system still holds for the target's volume.
 void SyncFileSystem(const std::string& folder)
 {

@@ -90,7 +90,7 @@ web::HttpQuery* MetadataDownloader::Request(Batch batch, const QString& baseUrl,
     query->SetQueryItem("id", id);
     query->SetQueryItem("key", key);
     query->SetTimeout(iRequestTimeout);
-    const quint64 number = batch == Batch::Check ? iCheckBatch : iVersionBatch;
+    const quint64 number = CurrentBatch(batch);
     query->setProperty(kBatchProperty, QVariant::fromValue(number));
     query->setProperty(kKindProperty, static_cast<int>(batch));
     // No document we read is larger: an answer that grows beyond it is stopped, not buffered.
@@ -105,7 +105,7 @@ web::HttpQuery* MetadataDownloader::Request(Batch batch, const QString& baseUrl,
         query, &web::HttpQuery::QueryFinished, this,
         [this, query, batch, number, handler](web::HttpQuery::Result result) {
             query->deleteLater();
-            if (number != (batch == Batch::Check ? iCheckBatch : iVersionBatch))
+            if (number != CurrentBatch(batch))
                 return; // an answer of a check that has been replaced
             (this->*handler)(query, result);
         },
@@ -158,10 +158,15 @@ void MetadataDownloader::GetVersionMetadata(const QString& packageId)
          "MetadataDownloader::GetVersionMetadata()", "Sending request to: %1 with id: %2", packageId);
 }
 
+quint64 MetadataDownloader::CurrentBatch(Batch batch) const
+{
+    return batch == Batch::Check ? iCheckBatch : iVersionBatch;
+}
+
 // Answers of an earlier batch are ignored when they come; stopping their queries saves the traffic.
 void MetadataDownloader::StopOutstanding(Batch batch)
 {
-    const quint64 current = batch == Batch::Check ? iCheckBatch : iVersionBatch;
+    const quint64 current = CurrentBatch(batch);
     for (web::HttpQuery* query : findChildren<web::HttpQuery*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (query->property(kKindProperty).toInt() == static_cast<int>(batch) &&
             query->property(kBatchProperty).toULongLong() != current)

@@ -99,6 +99,7 @@ private:
     void OnGetVersionMetadataDataFinished(web::HttpQuery* query, web::HttpQuery::Result result);
     void OnGetAllLatestVersionsFinished(web::HttpQuery* query, web::HttpQuery::Result result);
 
+    quint64 CurrentBatch(Batch batch) const;
     void StopOutstanding(Batch batch);
     void Remove(const QString& packageId);
     void DropPackage(const QString& tag, const QString& line, const QString& packageId);
