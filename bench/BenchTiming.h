@@ -1,22 +1,89 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
-// Timing and reading counters shared by the benchmarks.
+// Timing, reading counters and the way out, shared by the benchmarks.
+//
+// A benchmark's main hands its whole body to run(): a failed check() throws, and the body's
+// temporary folders, test servers and threads are released on the way out (their destructors),
+// whichever way it ends. An interrupt (SIGINT, SIGTERM, SIGHUP) ends the body at its next check
+// or timed run the same way; a second one ends the process at once.
 namespace BenchTiming {
+
+// A run that did not do what it measures, or an interrupt.
+class Failure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+
+inline std::atomic<bool>& interrupted()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+inline void onInterrupt(int signal)
+{
+    if (interrupted().exchange(true)) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+}
+
+} // namespace detail
+
+// Whether an interrupt asks the benchmark to end (for loops that wait without checking).
+inline bool interrupted()
+{
+    return detail::interrupted();
+}
+
+// Ends the benchmark when a run did not do what it measures, or when it was interrupted.
+inline void check(bool ok, const char* what)
+{
+    if (interrupted())
+        throw Failure("interrupted");
+    if (!ok)
+        throw Failure(what);
+}
+
+// Runs a benchmark's body; answers the exit status of the benchmark: 0, or 1 after a failed check
+// or any other exception, whose text goes to standard error once the body has cleaned up.
+inline int run(const std::function<void()>& body)
+{
+    static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt flag is set in a signal handler");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, detail::onInterrupt);
+    try {
+        body();
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "failed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "failed: unknown exception\n");
+    }
+    return 1;
+}
 
 // The fastest of several runs, in seconds.
 inline double bestSeconds(int runs, const std::function<void()>& body)
 {
     double best = std::numeric_limits<double>::max();
     for (int i = 0; i < runs; ++i) {
+        check(true, "");
         const auto start = std::chrono::steady_clock::now();
         body();
         best =
@@ -62,15 +129,6 @@ inline IoCounters ioCounters()
             counters.calls = value;
     }
     return counters;
-}
-
-// Ends the benchmark when a run did not do what it measures.
-inline void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "failed: %s\n", what);
-        std::exit(1);
-    }
 }
 
 } // namespace BenchTiming

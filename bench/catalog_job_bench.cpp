@@ -92,55 +92,57 @@ Measure runJob(ChartfixTest::EngineStick& stick, CallCounter& counter, int runs)
 
 int main(int argc, char** argv)
 {
-    const int versions = argc > 1 ? std::atoi(argv[1]) : 3;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    const auto counter = boost::make_shared<CallCounter>();
-    ChartfixLog::RegisterLogger(counter);
+    return BenchTiming::run([&] {
+        const int versions = argc > 1 ? std::atoi(argv[1]) : 3;
+        const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+        const auto counter = boost::make_shared<CallCounter>();
+        ChartfixLog::RegisterLogger(counter);
 
-    struct Shape
-    {
-        const char* series;
-        int products;
-        int regions;
-    };
-    // Two series to N*M = 1000: the regions of one product growing, and the products growing.
-    const Shape shapes[] = {{"regions", 1, 10},  {"regions", 1, 100},  {"regions", 1, 1000},
-                            {"products", 1, 10}, {"products", 10, 10}, {"products", 100, 10}};
-    std::printf("catalog job, %d versions, best of %d runs, no refresh (catalogs on the stick)\n", versions,
-                runs);
-    std::printf("%9s %8s %8s %9s %10s %12s %14s %14s %12s %9s %12s\n", "series", "products", "regions",
-                "fetched", "time s", "us/region", "bytes read", "read/region", "stick/region", "packages",
-                "calls/region");
-    {
-        // The first job of the process pays for loading and warming up: not measured.
-        TestSupport::GeneratedStick warmUp(1, 10, versions);
-        ChartfixTest::EngineStick stick(warmUp.deviceDir(), warmUp.fetchDir());
-        warmUp.prefetchCatalogs();
-        runJob(stick, *counter, runs);
-    }
-    // Per-region time and bytes of the first shape of each series and mode, to print the growth.
-    std::map<std::string, std::pair<double, double>> first;
-    for (const Shape& shape : shapes) {
-        TestSupport::GeneratedStick generated(shape.products, shape.regions, versions);
-        ChartfixTest::EngineStick stick(generated.deviceDir(), generated.fetchDir());
-        const double regions = static_cast<double>(shape.products) * shape.regions;
-        for (const bool everything : {false, true}) {
-            if (everything)
-                generated.prefetch();
-            else
-                generated.prefetchCatalogs();
-            const Measure m = runJob(stick, *counter, runs);
-            const double time = m.seconds * 1e6 / regions;
-            const double bytes = m.bytes / regions;
-            std::printf("%9s %8d %8d %9s %10.3f %12.1f %14lld %14.0f %12.0f %9zu %12.2f", shape.series,
-                        shape.products, shape.regions, everything ? "all" : "catalogs", m.seconds, time,
-                        m.bytes, bytes, folderBytes(generated.fetchDir()) / regions, m.packages,
-                        m.calls / regions);
-            const std::string key = std::string(shape.series) + (everything ? " all" : " catalogs");
-            const auto base = first.emplace(key, std::make_pair(time, bytes)).first->second;
-            std::printf("   per region x%.2f time, x%.2f bytes\n", time / base.first, bytes / base.second);
+        struct Shape
+        {
+            const char* series;
+            int products;
+            int regions;
+        };
+        // Two series to N*M = 1000: the regions of one product growing, and the products growing.
+        const Shape shapes[] = {{"regions", 1, 10},  {"regions", 1, 100},  {"regions", 1, 1000},
+                                {"products", 1, 10}, {"products", 10, 10}, {"products", 100, 10}};
+        std::printf("catalog job, %d versions, best of %d runs, no refresh (catalogs on the stick)\n",
+                    versions, runs);
+        std::printf("%9s %8s %8s %9s %10s %12s %14s %14s %12s %9s %12s\n", "series", "products", "regions",
+                    "fetched", "time s", "us/region", "bytes read", "read/region", "stick/region", "packages",
+                    "calls/region");
+        {
+            // The first job of the process pays for loading and warming up: not measured.
+            TestSupport::GeneratedStick warmUp(1, 10, versions);
+            ChartfixTest::EngineStick stick(warmUp.deviceDir(), warmUp.fetchDir());
+            warmUp.prefetchCatalogs();
+            runJob(stick, *counter, runs);
         }
-    }
-    ChartfixLog::CleanLogger();
-    return 0;
+        // Per-region time and bytes of the first shape of each series and mode, to print the growth.
+        std::map<std::string, std::pair<double, double>> first;
+        for (const Shape& shape : shapes) {
+            TestSupport::GeneratedStick generated(shape.products, shape.regions, versions);
+            ChartfixTest::EngineStick stick(generated.deviceDir(), generated.fetchDir());
+            const double regions = static_cast<double>(shape.products) * shape.regions;
+            for (const bool everything : {false, true}) {
+                if (everything)
+                    generated.prefetch();
+                else
+                    generated.prefetchCatalogs();
+                const Measure m = runJob(stick, *counter, runs);
+                const double time = m.seconds * 1e6 / regions;
+                const double bytes = m.bytes / regions;
+                std::printf("%9s %8d %8d %9s %10.3f %12.1f %14lld %14.0f %12.0f %9zu %12.2f", shape.series,
+                            shape.products, shape.regions, everything ? "all" : "catalogs", m.seconds, time,
+                            m.bytes, bytes, folderBytes(generated.fetchDir()) / regions, m.packages,
+                            m.calls / regions);
+                const std::string key = std::string(shape.series) + (everything ? " all" : " catalogs");
+                const auto base = first.emplace(key, std::make_pair(time, bytes)).first->second;
+                std::printf("   per region x%.2f time, x%.2f bytes\n", time / base.first,
+                            bytes / base.second);
+            }
+        }
+        ChartfixLog::CleanLogger();
+    });
 }

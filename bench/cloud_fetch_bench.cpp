@@ -1,5 +1,7 @@
-// Fetching one large file from the local update service through CChartfixSourceCloud into a file,
-// against `curl -s -o` on the same URL; both results compared with `cmp`.
+// Fetching one large file from the local update service through CChartfixSourceCloud, against curl
+// on the same URL: both into nothing (`curl -s -o /dev/null`, the network and HTTP alone, the
+// strongest peer) and both into a file (`curl -s -o FILE`, which writes in pieces of a few KiB);
+// the files compared with `cmp`.
 // Usage: cloud_fetch_bench [size in MiB, default 1024] [runs, default 3]
 #include "sources/CChartfixSourceCloud.h"
 
@@ -16,7 +18,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <streambuf>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -91,6 +92,14 @@ private:
     long mWrites = 0;
 };
 
+// Takes every byte and keeps none.
+class DiscardingBuffer : public std::streambuf
+{
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
 class QuietObserver : public Veltor::Nds::Update::IFetchObserver
 {
 public:
@@ -102,58 +111,62 @@ public:
 
 int main(int argc, char** argv)
 {
-    const std::size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    return BenchTiming::run([&] {
+        const std::size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
+        const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
 
-    TestSupport::TempDir dir;
-    {
-        // Random-ish content from xorshift64, written in 1 MiB pieces.
+        TestSupport::TempDir dir;
         std::filesystem::create_directories(dir.file("mirror/1"));
-        std::ofstream out(dir.file("mirror/1/big.bin"), std::ios::binary);
-        std::vector<uint64_t> block(kBufferSize / sizeof(uint64_t));
-        uint64_t state = 0x9E3779B97F4A7C15ull;
-        for (std::size_t m = 0; m < mebibytes; ++m) {
-            for (auto& word : block) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                word = state;
-            }
-            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(kBufferSize));
-        }
-        check(static_cast<bool>(out), "writing the data file");
-    }
-    TestSupport::ServedMirror served(dir.file("mirror"));
-    const std::string url = served.sourceUri() + "&uri=1/big.bin";
-    const std::string ours = dir.file("ours.bin");
-    const std::string theirs = dir.file("curl.bin");
+        TestSupport::writePseudoRandomFile(dir.file("mirror/1/big.bin"), mebibytes << 20);
+        TestSupport::ServedMirror served(dir.file("mirror"));
+        const std::string url = served.sourceUri() + "&uri=1/big.bin";
+        const std::string ours = dir.file("ours.bin");
+        const std::string theirs = dir.file("curl.bin");
 
-    const CChartfixSourceCloud source(served.sourceUri(), "", "", dir.path());
-    long writes = 0;
-    const long residentBefore = maxResidentKiB();
-    const double ourSeconds = bestSeconds(runs, [&] {
-        CountingFileBuffer buffer(ours);
-        std::ostream out(&buffer);
-        QuietObserver observer;
-        source.fetch("1/big.bin", out, observer);
-        out.flush();
-        check(observer.last == 100 && static_cast<bool>(out), "fetching through CChartfixSourceCloud");
-        writes = buffer.writes();
+        const CChartfixSourceCloud source(served.sourceUri(), "", "", dir.path());
+        const auto fetch = [&](std::streambuf& buffer) {
+            std::ostream out(&buffer);
+            QuietObserver observer;
+            source.fetch("1/big.bin", out, observer);
+            out.flush();
+            check(observer.last == 100 && static_cast<bool>(out), "fetching through CChartfixSourceCloud");
+        };
+        const auto curl = [&](const std::string& output) {
+            return bestSeconds(runs, [&] {
+                check(TestSupport::run("curl -s --noproxy '*' -o " + shellQuote(output) + " " +
+                                       shellQuote(url)) == 0,
+                      "fetching with curl");
+            });
+        };
+        long writes = 0;
+        const long residentBefore = maxResidentKiB();
+        const double oursToFile = bestSeconds(runs, [&] {
+            CountingFileBuffer buffer(ours);
+            fetch(buffer);
+            writes = buffer.writes();
+        });
+        const long residentGrowth = maxResidentKiB() - residentBefore;
+        const double oursToNothing = bestSeconds(runs, [&] {
+            DiscardingBuffer buffer;
+            fetch(buffer);
+        });
+        const double curlToNothing = curl("/dev/null");
+        const double curlToFile = curl(theirs);
+        check(TestSupport::run("cmp -s " + shellQuote(ours) + " " + shellQuote(theirs)) == 0, "equal files");
+
+        const double megabytes = static_cast<double>(mebibytes);
+        const auto line = [megabytes](const char* what, double seconds) {
+            std::printf("  %-34s %8.3f s  %8.1f MiB/s\n", what, seconds, megabytes / seconds);
+        };
+        std::printf("fetching %zu MiB from the local update service (best of %d)\n", mebibytes, runs);
+        line("CChartfixSourceCloud into nothing", oursToNothing);
+        line("curl -s -o /dev/null", curlToNothing);
+        line("CChartfixSourceCloud into a file", oursToFile);
+        line("curl -s -o FILE", curlToFile);
+        std::printf("  ratio into nothing (ours / curl)   %8.2f\n", oursToNothing / curlToNothing);
+        std::printf("  ratio into a file (ours / curl)    %8.2f\n", oursToFile / curlToFile);
+        std::printf("  our write calls into the file      %8ld (%.2f per MiB)\n", writes,
+                    static_cast<double>(writes) / megabytes);
+        std::printf("  peak memory growth                 %8ld KiB during our fetches\n", residentGrowth);
     });
-    const long residentGrowth = maxResidentKiB() - residentBefore;
-
-    const double curlSeconds = bestSeconds(runs, [&] {
-        check(TestSupport::run("curl -s --noproxy '*' -o " + shellQuote(theirs) + " " + shellQuote(url)) == 0,
-              "fetching with curl");
-    });
-    check(TestSupport::run("cmp -s " + shellQuote(ours) + " " + shellQuote(theirs)) == 0, "equal files");
-
-    const double megabytes = static_cast<double>(mebibytes);
-    std::printf("fetching %zu MiB from the local update service into a file (best of %d)\n", mebibytes, runs);
-    std::printf("  CChartfixSourceCloud  %8.3f s  %8.1f MiB/s  %ld write calls (%.2f per MiB)\n", ourSeconds,
-                megabytes / ourSeconds, writes, static_cast<double>(writes) / megabytes);
-    std::printf("  curl -s -o            %8.3f s  %8.1f MiB/s\n", curlSeconds, megabytes / curlSeconds);
-    std::printf("  ratio (ours / curl)   %8.2f\n", ourSeconds / curlSeconds);
-    std::printf("  peak memory growth    %8ld KiB during our fetches\n", residentGrowth);
-    return 0;
 }

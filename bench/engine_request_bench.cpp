@@ -6,8 +6,9 @@
 //    restored (untimed) before the next.
 // 2. Throughput: one region update whose file is large (500 MiB unless told), fetched by the fetch
 //    job (catalog, summary, the file with its signature checked as it arrives, synced and renamed)
-//    against `curl -s -o` of the same file, and against curl followed by `sync` of the file (the
-//    engine syncs what it fetched). The files are compared with `cmp`.
+//    against curl on the same file: `curl -s -o /dev/null` (the network and HTTP alone, the
+//    strongest peer), `curl -s -o FILE` (curl writes in pieces of a few KiB), and that followed by
+//    `sync` of the file (the engine syncs what it fetched). The files are compared with `cmp`.
 // Usage: engine_request_bench [requests, default 20] [MiB, default 500] [runs, default 3]
 #include "ClientPackages.h"
 #include "ModuleStick.h"
@@ -33,7 +34,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -146,14 +146,7 @@ struct LargeUpdate
 {
     explicit LargeUpdate(std::size_t mebibytes) : stick(1, 1, 2)
     {
-        std::string content(mebibytes * 1024 * 1024, '\0');
-        uint64_t state = 0x9E3779B97F4A7C15ull;
-        for (std::size_t i = 0; i + 8 <= content.size(); i += 8) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            std::memcpy(&content[i], &state, 8);
-        }
+        const std::string content = TestSupport::pseudoRandomBytes(mebibytes << 20);
         TestSupport::MirrorBuilder mirror(folder.file("mirror"), TestSupport::GeneratedStick::product(1));
         mirror.addVersion(0, "", "");
         mirror.addVersion(1, "2016.Q1", "2016-01-15 00:00:00");
@@ -208,32 +201,39 @@ void throughput(std::size_t mebibytes, int runs)
             check(module.GetChartfix()->GetJobInfo(handle).jobState == EJobStateSucceeded, "the fetch job");
         });
     const std::string theirs = update.folder.file("curl.bin");
-    const std::string curl = "curl -s --noproxy '*' -o " + shellQuote(theirs) + " " +
-                             shellQuote(served.sourceUri() + "&uri=" + update.relativePath);
-    const double curlOnly =
-        BenchTiming::bestSeconds(runs, [&] { check(TestSupport::run(curl) == 0, "curl"); });
-    const double curlSynced = BenchTiming::bestSeconds(runs, [&] {
-        check(TestSupport::run(curl + " && sync " + shellQuote(theirs)) == 0, "curl and sync");
-    });
+    const std::string url = shellQuote(served.sourceUri() + "&uri=" + update.relativePath);
+    const auto curl = [&](const std::string& command) {
+        return BenchTiming::bestSeconds(runs,
+                                        [&] { check(TestSupport::run(command) == 0, command.c_str()); });
+    };
+    const double curlToNothing = curl("curl -s --noproxy '*' -o /dev/null " + url);
+    const std::string toFile = "curl -s --noproxy '*' -o " + shellQuote(theirs) + " " + url;
+    const double curlOnly = curl(toFile);
+    const double curlSynced = curl(toFile + " && sync " + shellQuote(theirs));
     check(TestSupport::run("cmp -s " + shellQuote(fetched) + " " + shellQuote(theirs)) == 0, "equal files");
 
     const double size = static_cast<double>(mebibytes);
-    std::printf("region update of one %zu MiB file over HTTP (best of %d)\n", mebibytes, runs);
-    std::printf("  fetch job            %8.3f s  %8.1f MiB/s\n", ours, size / ours);
-    std::printf("  curl -s -o           %8.3f s  %8.1f MiB/s  ratio %5.2f\n", curlOnly, size / curlOnly,
-                ours / curlOnly);
-    std::printf("  curl -s -o && sync   %8.3f s  %8.1f MiB/s  ratio %5.2f\n", curlSynced, size / curlSynced,
-                ours / curlSynced);
+    const auto line = [&](const char* what, double seconds) {
+        std::printf("  %-22s %8.3f s  %8.1f MiB/s  ratio %5.2f\n", what, seconds, size / seconds,
+                    ours / seconds);
+    };
+    std::printf("region update of one %zu MiB file over HTTP (best of %d); ratio: the fetch job / the peer\n",
+                mebibytes, runs);
+    std::printf("  fetch job              %8.3f s  %8.1f MiB/s\n", ours, size / ours);
+    line("curl -s -o /dev/null", curlToNothing);
+    line("curl -s -o FILE", curlOnly);
+    line("curl -s -o FILE && sync", curlSynced);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 20;
-    const std::size_t mebibytes = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 500;
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
-    requests(count);
-    throughput(mebibytes, runs);
-    return 0;
+    return BenchTiming::run([&] {
+        const int count = argc > 1 ? std::atoi(argv[1]) : 20;
+        const std::size_t mebibytes = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 500;
+        const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+        requests(count);
+        throughput(mebibytes, runs);
+    });
 }

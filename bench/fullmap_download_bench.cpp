@@ -1,15 +1,16 @@
 // A whole map downloaded from the local full-map service through the full-map manager (HTTP
-// stream, MD5 and unpacking onto disk, all overlapping) against the shell pipeline that does the
+// stream, MD5 and unpacking onto disk, all overlapping) against the shell pipelines that do the
 // same with the standard tools:
 //
-//   curl -s URL | tee >(md5sum) | tar -xf -
+//   curl -s URL | tee >(md5sum) | tar -b 128 -xf -     (64 KiB records: the strongest ordinary use)
+//   curl -s URL | tee >(md5sum) | tar -xf -            (tar's default 10 KiB records)
 //
-// Both trees must be equal (diff -r) and the MD5s must agree. Printed: the best time of each over
-// the runs and their ratio, our peak memory (resident, the whole process) before and after, the
+// All trees must be equal (diff -r) and the MD5s must agree. Printed: the best time of each over
+// the runs and their ratios, our peak memory (resident, the whole process) before and after, the
 // largest resident size of a pipeline process, and how many requests our download took (a
 // consumer that falls behind throttles the transfer, which resumes with Range). The manager
-// flushes the file system before it reports success; so the pipeline is timed with a `sync -f` of
-// its folder as well, and both without the flush.
+// flushes the file system before it reports success; so the pipelines are timed with a `sync -f`
+// of their folder as well, and everything also without the flush.
 //
 //   fullmap_download_bench [GiB = 3] [runs = 2]
 #include "manager/Manager.h"
@@ -63,13 +64,13 @@ double Seconds(const std::function<void()>& body)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs the event loop until done() holds (or 30 minutes pass).
+// Runs the event loop until done() holds (or 30 minutes pass, or the benchmark is interrupted).
 void WaitFor(const std::function<bool()>& done)
 {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
+        if (done() || BenchTiming::interrupted())
             loop.quit();
     });
     poll.start(5);
@@ -84,7 +85,15 @@ IManager::Result Download(const NWholechart::Settings& settings, const std::stri
     NWholechart::ManagerOptions options;
     options.download.syncWhenDone = sync;
     auto manager = std::make_shared<NWholechart::Manager>(settings, "en_GB", options);
-    QThread thread;
+    // The manager's thread ends with the download, also when a check fails on the way.
+    struct Thread : QThread
+    {
+        ~Thread() override
+        {
+            quit();
+            wait();
+        }
+    } thread;
     manager->moveToThread(&thread);
     thread.start();
 
@@ -138,85 +147,94 @@ int MapRequests(TestSupport::FullMapService& service)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const double gib = argc > 1 ? std::atof(argv[1]) : 3.0;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
-    qunsetenv("https_proxy");
+    return BenchTiming::run([&] {
+        QCoreApplication application(argc, argv);
+        const double gib = argc > 1 ? std::atof(argv[1]) : 3.0;
+        const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+        qunsetenv("https_proxy");
 
-    TestSupport::TempDir work;
-    std::printf("making a %.2f GiB map tree and its ustar archive ...\n", gib);
-    TestSupport::TarArchives::MakeMapTree(work.file("tree"), static_cast<std::uint64_t>(gib * (1u << 30)));
-    TestSupport::TarArchives::GnuTar(work.file("tree"), work.file("map.tar"));
-    std::filesystem::remove_all(work.file("tree"));
-    const auto archiveBytes = std::filesystem::file_size(work.file("map.tar"));
+        TestSupport::TempDir work;
+        std::printf("making a %.2f GiB map tree and its ustar archive ...\n", gib);
+        const std::uint64_t archiveBytes = TestSupport::TarArchives::MakeMapArchive(
+            work.file("map.tar"), static_cast<std::uint64_t>(gib * (1u << 30)));
 
-    TestSupport::FullMapService service;
-    const std::string stick = work.file("stick");
-    TestSupport::FullMapService::writeStick(stick, TestSupport::FullMapDocuments::Group{});
-    TestSupport::FullMapDocuments::Package package;
-    package.unpackedSize = std::to_string(archiveBytes);
-    package.group.items[0].releaseCycle = "2021.03";
-    package.group.items[0].ndsMapLineId = "LINE-2021";
-    service.related(kInstalled, {kPackage});
-    const std::string url = service.map("map.tar", work.file("map.tar"));
-    service.offer(package, url, "North America");
-    const std::string expectedMd5 = TestSupport::FullMapService::md5sum(work.file("map.tar"));
-    const QString base = QString::fromStdString(service.baseUrl());
-    const NWholechart::Settings settings{
-        "VeltorNDSUpdate/meta_data",      "VeltorNDSFull", base, TestSupport::FullMapService::kKey, base,
-        TestSupport::FullMapService::kKey};
-    const std::string ours = stick + "/VeltorNDSFull/" + kDatabase;
-    const std::string theirs = work.file("pipeline");
+        TestSupport::FullMapService service;
+        const std::string stick = work.file("stick");
+        TestSupport::FullMapService::writeStick(stick, TestSupport::FullMapDocuments::Group{});
+        TestSupport::FullMapDocuments::Package package;
+        package.unpackedSize = std::to_string(archiveBytes);
+        package.group.items[0].releaseCycle = "2021.03";
+        package.group.items[0].ndsMapLineId = "LINE-2021";
+        service.related(kInstalled, {kPackage});
+        const std::string url = service.map("map.tar", work.file("map.tar"));
+        service.offer(package, url, "North America");
+        const std::string expectedMd5 = TestSupport::FullMapService::md5sum(work.file("map.tar"));
+        const QString base = QString::fromStdString(service.baseUrl());
+        const NWholechart::Settings settings{
+            "VeltorNDSUpdate/meta_data",      "VeltorNDSFull", base, TestSupport::FullMapService::kKey, base,
+            TestSupport::FullMapService::kKey};
+        const std::string ours = stick + "/VeltorNDSFull/" + kDatabase;
+        const std::string theirs = work.file("pipeline");
 
-    long pipelinePeak = 0;
-    const auto pipeline = [&](bool sync) {
-        std::filesystem::remove_all(theirs);
-        std::filesystem::create_directories(theirs);
-        TestSupport::run("sync");
-        const std::string command = "set -o pipefail; curl -s " + shellQuote(url) + " | tee >(md5sum > " +
-                                    shellQuote(work.file("pipeline.md5")) + ") | tar -xf - -C " +
-                                    shellQuote(theirs) + (sync ? " && sync -f " + shellQuote(theirs) : "");
-        const double seconds = Seconds([&] {
-            const auto [status, peak] = RunMeasured(command, work.file("pipeline.rss"));
-            check(status == 0, "the curl | tar pipeline");
-            pipelinePeak = std::max(pipelinePeak, peak);
-        });
-        check(TestSupport::readFile(work.file("pipeline.md5")).substr(0, 32) == expectedMd5,
-              "md5sum of the stream");
-        return seconds;
-    };
-    int requests = 0;
-    const auto ourDownload = [&](bool sync) {
-        std::filesystem::remove_all(stick + "/VeltorNDSFull");
-        TestSupport::run("sync");
-        const int requestsBefore = MapRequests(service);
-        const double seconds = Seconds([&] {
-            check(Download(settings, stick, sync) == IManager::ResultSuccess, "our download succeeds");
-        });
-        requests = std::max(requests, MapRequests(service) - requestsBefore);
-        return seconds;
-    };
-    const long peakBefore = PeakKiB();
-    double oursNoSync = 1e300, theirsNoSync = 1e300, oursSync = 1e300, theirsSync = 1e300;
-    for (int i = 0; i < runs; ++i) { // alternating, so that a slow moment of the machine hits both
-        oursNoSync = std::min(oursNoSync, ourDownload(false));
-        theirsNoSync = std::min(theirsNoSync, pipeline(false));
-        oursSync = std::min(oursSync, ourDownload(true));
-        theirsSync = std::min(theirsSync, pipeline(true));
-    }
-    const long peakAfter = PeakKiB();
-    check(TestSupport::TarArchives::SameTree(ours, theirs), "the unpacked trees are equal");
+        long pipelinePeak = 0;
+        const auto pipeline = [&](const std::string& tar, bool sync) {
+            std::filesystem::remove_all(theirs);
+            std::filesystem::create_directories(theirs);
+            TestSupport::run("sync");
+            const std::string command = "set -o pipefail; curl -s " + shellQuote(url) + " | tee >(md5sum > " +
+                                        shellQuote(work.file("pipeline.md5")) + ") | " + tar + " -C " +
+                                        shellQuote(theirs) +
+                                        (sync ? " && sync -f " + shellQuote(theirs) : "");
+            const double seconds = Seconds([&] {
+                const auto [status, peak] = RunMeasured(command, work.file("pipeline.rss"));
+                check(status == 0, "the curl | tar pipeline");
+                pipelinePeak = std::max(pipelinePeak, peak);
+            });
+            check(TestSupport::readFile(work.file("pipeline.md5")).substr(0, 32) == expectedMd5,
+                  "md5sum of the stream");
+            check(TestSupport::TarArchives::SameTree(ours, theirs), "the unpacked trees are equal");
+            return seconds;
+        };
+        const std::string strongTar = "tar -b 128 -xf -";
+        const std::string weakTar = "tar -xf -";
+        int requests = 0;
+        const auto ourDownload = [&](bool sync) {
+            std::filesystem::remove_all(stick + "/VeltorNDSFull");
+            TestSupport::run("sync");
+            const int requestsBefore = MapRequests(service);
+            const double seconds = Seconds([&] {
+                check(Download(settings, stick, sync) == IManager::ResultSuccess, "our download succeeds");
+            });
+            requests = std::max(requests, MapRequests(service) - requestsBefore);
+            return seconds;
+        };
+        const long peakBefore = PeakKiB();
+        double oursNoSync = 1e300, strongNoSync = 1e300, weakNoSync = 1e300;
+        double oursSync = 1e300, strongSync = 1e300, weakSync = 1e300;
+        for (int i = 0; i < runs; ++i) { // alternating, so that a slow moment of the machine hits all
+            oursNoSync = std::min(oursNoSync, ourDownload(false));
+            strongNoSync = std::min(strongNoSync, pipeline(strongTar, false));
+            weakNoSync = std::min(weakNoSync, pipeline(weakTar, false));
+            oursSync = std::min(oursSync, ourDownload(true));
+            strongSync = std::min(strongSync, pipeline(strongTar, true));
+            weakSync = std::min(weakSync, pipeline(weakTar, true));
+        }
+        const long peakAfter = PeakKiB();
 
-    std::printf("archive:                            %.2f GiB, best of %d run(s)\n",
-                archiveBytes / double(1u << 30), runs);
-    std::printf("manager download (no flush):        %.3f s\n", oursNoSync);
-    std::printf("curl | tee >(md5sum) | tar -xf -:   %.3f s\n", theirsNoSync);
-    std::printf("ratio:                              %.2f\n", oursNoSync / theirsNoSync);
-    std::printf("manager download (flushed):         %.3f s\n", oursSync);
-    std::printf("the pipeline, then sync -f:         %.3f s\n", theirsSync);
-    std::printf("ratio:                              %.2f\n", oursSync / theirsSync);
-    std::printf("requests per download (at most):    %d\n", requests);
-    std::printf("our peak memory before/after:       %ld KiB / %ld KiB\n", peakBefore, peakAfter);
-    std::printf("largest pipeline process:           %ld KiB\n", pipelinePeak);
-    return 0;
+        std::printf("archive:                                  %.2f GiB, best of %d run(s)\n",
+                    archiveBytes / double(1u << 30), runs);
+        std::printf("manager download (no flush):              %.3f s\n", oursNoSync);
+        std::printf("curl | tee >(md5sum) | tar -b 128 -xf -:  %.3f s\n", strongNoSync);
+        std::printf("curl | tee >(md5sum) | tar -xf -:         %.3f s\n", weakNoSync);
+        std::printf("ratio ours / tar -b 128, / tar:           %.2f / %.2f\n", oursNoSync / strongNoSync,
+                    oursNoSync / weakNoSync);
+        std::printf("manager download (flushed):               %.3f s\n", oursSync);
+        std::printf("the -b 128 pipeline, then sync -f:        %.3f s\n", strongSync);
+        std::printf("the default pipeline, then sync -f:       %.3f s\n", weakSync);
+        std::printf("ratio ours / tar -b 128, / tar:           %.2f / %.2f\n", oursSync / strongSync,
+                    oursSync / weakSync);
+        std::printf("requests per download (at most):          %d\n", requests);
+        std::printf("our peak memory before/after:             %ld KiB / %ld KiB\n", peakBefore, peakAfter);
+        std::printf("largest pipeline process:                 %ld KiB\n", pipelinePeak);
+    });
 }

@@ -96,50 +96,52 @@ void letSettle()
 
 int main(int argc, char** argv)
 {
-    const int versions = argc > 1 ? std::atoi(argv[1]) : 3;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    const int largest = argc > 3 ? std::atoi(argv[3]) : 1000;
-    Log::setLevel(Log::LevelError);
-    {
-        // The first questions of the process pay for loading and warming up: not measured.
-        TestSupport::GeneratedStick warmUp(1, 10, versions);
-        warmUp.prefetch();
-        askEveryRegion(warmUp);
-    }
-    std::printf("region questions, 1 product, %d versions, 4 questions per region: the first run (making the "
-                "images), then the best of %d more\n",
-                versions, runs);
-    std::printf("%8s %9s %13s %13s %12s %12s %14s %12s\n", "regions", "fetched", "first us/reg",
-                "first B/reg", "us/region", "cpu us/reg", "read/region", "reads/region");
-    std::map<bool, Measure> smallest;
-    for (int regions = 10; regions <= largest; regions *= 10) {
-        TestSupport::GeneratedStick stick(1, regions, versions);
-        for (const bool everything : {false, true}) {
-            if (everything)
-                stick.prefetch();
-            else
-                stick.prefetchCatalogs();
-            letSettle();
-            const Measure first = askEveryRegion(stick);
-            Measure best = askEveryRegion(stick);
-            for (int run = 1; run < runs; ++run) {
-                const Measure m = askEveryRegion(stick);
-                if (m.seconds < best.seconds)
-                    best = m;
-            }
-            const double perRegion = 1.0 / regions;
-            const Measure& base = smallest.emplace(everything, best).first->second;
-            const double baseRegion = 1.0 / 10;
-            std::printf(
-                "%8d %9s %13.1f %13.0f %12.1f %12.1f %14.0f %12.1f   per region x%.2f time, x%.2f cpu, "
-                "x%.2f bytes\n",
-                regions, everything ? "all" : "catalog", first.seconds * 1e6 * perRegion,
-                first.io.bytes * perRegion, best.seconds * 1e6 * perRegion, best.cpu * 1e6 * perRegion,
-                best.io.bytes * perRegion, best.io.calls * perRegion,
-                (best.seconds * perRegion) / (base.seconds * baseRegion),
-                (best.cpu * perRegion) / (base.cpu * baseRegion),
-                (best.io.bytes * perRegion) / std::max(1.0, base.io.bytes * baseRegion));
+    return BenchTiming::run([&] {
+        const int versions = argc > 1 ? std::atoi(argv[1]) : 3;
+        const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+        const int largest = argc > 3 ? std::atoi(argv[3]) : 1000;
+        Log::setLevel(Log::LevelError);
+        {
+            // The first questions of the process pay for loading and warming up: not measured.
+            TestSupport::GeneratedStick warmUp(1, 10, versions);
+            warmUp.prefetch();
+            askEveryRegion(warmUp);
         }
-    }
-    return 0;
+        std::printf(
+            "region questions, 1 product, %d versions, 4 questions per region: the first run (making the "
+            "images), then the best of %d more\n",
+            versions, runs);
+        std::printf("%8s %9s %13s %13s %12s %12s %14s %12s\n", "regions", "fetched", "first us/reg",
+                    "first B/reg", "us/region", "cpu us/reg", "read/region", "reads/region");
+        std::map<bool, Measure> smallest;
+        for (int regions = 10; regions <= largest; regions *= 10) {
+            TestSupport::GeneratedStick stick(1, regions, versions);
+            for (const bool everything : {false, true}) {
+                if (everything)
+                    stick.prefetch();
+                else
+                    stick.prefetchCatalogs();
+                letSettle();
+                const Measure first = askEveryRegion(stick);
+                Measure best = askEveryRegion(stick);
+                for (int run = 1; run < runs; ++run) {
+                    const Measure m = askEveryRegion(stick);
+                    if (m.seconds < best.seconds)
+                        best = m;
+                }
+                const double perRegion = 1.0 / regions;
+                const Measure& base = smallest.emplace(everything, best).first->second;
+                const double baseRegion = 1.0 / 10;
+                std::printf(
+                    "%8d %9s %13.1f %13.0f %12.1f %12.1f %14.0f %12.1f   per region x%.2f time, x%.2f cpu, "
+                    "x%.2f bytes\n",
+                    regions, everything ? "all" : "catalog", first.seconds * 1e6 * perRegion,
+                    first.io.bytes * perRegion, best.seconds * 1e6 * perRegion, best.cpu * 1e6 * perRegion,
+                    best.io.bytes * perRegion, best.io.calls * perRegion,
+                    (best.seconds * perRegion) / (base.seconds * baseRegion),
+                    (best.cpu * perRegion) / (base.cpu * baseRegion),
+                    (best.io.bytes * perRegion) / std::max(1.0, base.io.bytes * baseRegion));
+            }
+        }
+    });
 }

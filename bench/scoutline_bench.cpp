@@ -1,7 +1,8 @@
 // USB drive discovery: the time of one poll over a mount table of 50 entries, and the CPU time
 // the discovery thread takes while it polls once a second. The drives come from a made-up sysfs
 // tree (FakeSysfs), so the figures do not depend on what this machine has plugged in; one poll
-// of this machine's own tree is timed as well, beside `lsblk` listing the same facts.
+// of this machine's own tree is timed as well. No standard tool polls drives inside a running
+// process (a tool such as lsblk would mostly measure its own start), so there is no ratio.
 // Usage: scoutline_bench [seconds of polling, default 60] [USB sticks while polling, default 3]
 #include "discovery/PollingWorker.h"
 #include "linux/PlatformVisitorLinux.h"
@@ -140,76 +141,84 @@ double threadCpuSeconds(pthread_t thread)
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    const int sticks = argc > 2 ? std::atoi(argv[2]) : 3;
-    QCoreApplication application(argc, argv);
+    return BenchTiming::run([&] {
+        const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+        const int sticks = argc > 2 ? std::atoi(argv[2]) : 3;
+        QCoreApplication application(argc, argv);
 
-    // One poll over 50 mounts, with none, a few and many of them USB drives.
-    for (const int pollSticks : {0, 3, 10}) {
-        TestSupport::TempDir pollFolder;
-        FakeSysfs pollSysfs(pollFolder.path());
-        const std::vector<FakeSysfs::Mount> pollMounts = buildMachine(pollSysfs, pollSticks);
-        pollSysfs.writeMounts(pollMounts);
-        const double poll =
-            pollSeconds(std::make_unique<ScoutlineImpl::PlatformVisitorLinux>(
-                            std::make_unique<ScoutlineImpl::DiscoveryConfig>(), settingsOf(pollSysfs)),
-                        static_cast<std::size_t>(pollSticks));
-        std::printf("one poll, %zu mounts (%d USB drives of %d sticks): %.1f us\n", pollMounts.size(),
-                    2 * pollSticks, pollSticks, poll * 1e6);
-    }
+        // One poll over 50 mounts, with none, a few and many of them USB drives.
+        for (const int pollSticks : {0, 3, 10}) {
+            TestSupport::TempDir pollFolder;
+            FakeSysfs pollSysfs(pollFolder.path());
+            const std::vector<FakeSysfs::Mount> pollMounts = buildMachine(pollSysfs, pollSticks);
+            pollSysfs.writeMounts(pollMounts);
+            const double poll =
+                pollSeconds(std::make_unique<ScoutlineImpl::PlatformVisitorLinux>(
+                                std::make_unique<ScoutlineImpl::DiscoveryConfig>(), settingsOf(pollSysfs)),
+                            static_cast<std::size_t>(pollSticks));
+            std::printf("one poll, %zu mounts (%d USB drives of %d sticks): %.1f us\n", pollMounts.size(),
+                        2 * pollSticks, pollSticks, poll * 1e6);
+        }
 
-    // This machine's own mount table and sysfs tree, beside lsblk reading the same facts.
-    std::string table;
-    TestSupport::run("wc -l < /proc/self/mountinfo", &table);
-    auto hostProbe = std::make_unique<ScoutlineImpl::PlatformVisitorLinux>(
-        std::make_unique<ScoutlineImpl::DiscoveryConfig>());
-    std::vector<Scoutline::DeviceProperties> hostDrives;
-    hostProbe->visit(hostDrives, false);
-    const double hostPoll = pollSeconds(std::move(hostProbe), hostDrives.size());
-    const double lsblk = bestSeconds(20, [] {
-        check(TestSupport::run("lsblk -J -o NAME,RM,TRAN,SERIAL,MOUNTPOINTS > /dev/null") == 0, "lsblk runs");
-    });
-    std::printf("one poll of this machine (%d mounts): %.1f us; lsblk: %.1f us; ratio %.3f\n",
-                std::atoi(table.c_str()), hostPoll * 1e6, lsblk * 1e6, hostPoll / lsblk);
+        // This machine's own mount table and sysfs tree.
+        std::string table;
+        TestSupport::run("wc -l < /proc/self/mountinfo", &table);
+        auto hostProbe = std::make_unique<ScoutlineImpl::PlatformVisitorLinux>(
+            std::make_unique<ScoutlineImpl::DiscoveryConfig>());
+        std::vector<Scoutline::DeviceProperties> hostDrives;
+        hostProbe->visit(hostDrives, false);
+        const double hostPoll = pollSeconds(std::move(hostProbe), hostDrives.size());
+        std::printf("one poll of this machine (%d mounts, %zu USB drives): %.1f us\n",
+                    std::atoi(table.c_str()), hostDrives.size(), hostPoll * 1e6);
 
-    // The discovery thread's CPU time while it polls the 50 mounts once a second.
-    TestSupport::TempDir folder;
-    FakeSysfs sysfs(folder.path());
-    const std::vector<FakeSysfs::Mount> mounts = buildMachine(sysfs, sticks);
-    sysfs.writeMounts(mounts);
-    check(mounts.size() == kMounts && sticks >= 0 && 2 * sticks + 3 <= static_cast<int>(kMounts),
-          "50 mounts");
-    ScoutlineImpl::PlatformVisitorFactory::setMaker(
-        [&sysfs](std::unique_ptr<ScoutlineImpl::DiscoveryConfig> config) {
-            return std::make_unique<ScoutlineImpl::PlatformVisitorLinux>(std::move(config),
-                                                                         settingsOf(sysfs));
+        // The discovery thread's CPU time while it polls the 50 mounts once a second.
+        TestSupport::TempDir folder;
+        FakeSysfs sysfs(folder.path());
+        const std::vector<FakeSysfs::Mount> mounts = buildMachine(sysfs, sticks);
+        sysfs.writeMounts(mounts);
+        check(mounts.size() == kMounts && sticks >= 0 && 2 * sticks + 3 <= static_cast<int>(kMounts),
+              "50 mounts");
+        // The made-up machine serves only as long as it exists, whichever way the run ends.
+        struct MakerReset
+        {
+            ~MakerReset() { ScoutlineImpl::PlatformVisitorFactory::setMaker(nullptr); }
+        } makerReset;
+        ScoutlineImpl::PlatformVisitorFactory::setMaker(
+            [&sysfs](std::unique_ptr<ScoutlineImpl::DiscoveryConfig> config) {
+                return std::make_unique<ScoutlineImpl::PlatformVisitorLinux>(std::move(config),
+                                                                             settingsOf(sysfs));
+            });
+        std::atomic<pthread_t> discoveryThread{};
+        std::atomic<int> arrivals{0};
+        auto config = Scoutline::createDiscoveryConfig();
+        config->addPlatformFilter(Scoutline::kHostPlatform)
+            .setDeviceArrivedCallback([&](const Scoutline::DeviceProperties&) {
+                discoveryThread = pthread_self();
+                ++arrivals;
+            })
+            .setNoDeviceCallback([&] { discoveryThread = pthread_self(); });
+        const auto start = std::chrono::steady_clock::now();
+        auto discovery = Scoutline::startDiscovery(std::move(config), 1000);
+        check(discovery != nullptr, "discovery starts");
+        double cpu = -1;
+        QTimer::singleShot(seconds * 1000, &application, [&] {
+            cpu = threadCpuSeconds(discoveryThread.load());
+            application.quit();
         });
-    std::atomic<pthread_t> discoveryThread{};
-    std::atomic<int> arrivals{0};
-    auto config = Scoutline::createDiscoveryConfig();
-    config->addPlatformFilter(Scoutline::kHostPlatform)
-        .setDeviceArrivedCallback([&](const Scoutline::DeviceProperties&) {
-            discoveryThread = pthread_self();
-            ++arrivals;
-        })
-        .setNoDeviceCallback([&] { discoveryThread = pthread_self(); });
-    const auto start = std::chrono::steady_clock::now();
-    auto discovery = Scoutline::startDiscovery(std::move(config), 1000);
-    check(discovery != nullptr, "discovery starts");
-    double cpu = -1;
-    QTimer::singleShot(seconds * 1000, &application, [&] {
-        cpu = threadCpuSeconds(discoveryThread.load());
-        application.quit();
+        QTimer interruption;
+        QObject::connect(&interruption, &QTimer::timeout, &application, [&] {
+            if (BenchTiming::interrupted())
+                application.quit();
+        });
+        interruption.start(100);
+        application.exec();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        check(arrivals == sticks && cpu >= 0, "the discovery reported every stick");
+        std::printf(
+            "discovery thread over %.0f s, polling %zu mounts (%d USB drives) every 1000 ms: %.1f ms CPU, "
+            "%.4f %%\n",
+            wall, mounts.size(), 2 * sticks, cpu * 1e3, 100.0 * cpu / wall);
+        discovery.reset();
+        Scoutline::stopSyncronously();
     });
-    application.exec();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    check(arrivals == sticks && cpu >= 0, "the discovery reported every stick");
-    std::printf(
-        "discovery thread over %.0f s, polling %zu mounts (%d USB drives) every 1000 ms: %.1f ms CPU, "
-        "%.4f %%\n",
-        wall, mounts.size(), 2 * sticks, cpu * 1e3, 100.0 * cpu / wall);
-    discovery.reset();
-    Scoutline::stopSyncronously();
-    ScoutlineImpl::PlatformVisitorFactory::setMaker(nullptr);
-    return 0;
 }

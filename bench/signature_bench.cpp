@@ -1,4 +1,5 @@
-// SignatureValidator::validate against `openssl dgst -sha256 -verify` on one 512 MiB file.
+// SignatureValidator::validate against `openssl dgst -sha256 -verify` on one 512 MiB file (the
+// standard tool at its strongest: it hashes with the processor's SHA instructions).
 // Usage: signature_bench [size in MiB, default 512] [runs, default 3]
 #include "verify/SignatureValidator.h"
 
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -37,54 +37,39 @@ long maxResidentKiB()
 
 int main(int argc, char** argv)
 {
-    const size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    return BenchTiming::run([&] {
+        const size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
+        const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
 
-    TestSupport::TempDir dir;
-    const std::string data = dir.file("data.bin");
-    {
-        // Random-ish content from xorshift64, written in 1 MiB pieces.
-        std::ofstream out(data, std::ios::binary);
-        std::vector<uint64_t> block(1048576 / sizeof(uint64_t));
-        uint64_t state = 0x9E3779B97F4A7C15ull;
-        for (size_t m = 0; m < mebibytes; ++m) {
-            for (auto& word : block) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                word = state;
-            }
-            out.write(reinterpret_cast<const char*>(block.data()),
-                      static_cast<std::streamsize>(block.size() * 8));
-        }
-        check(static_cast<bool>(out), "writing the data file");
-    }
+        TestSupport::TempDir dir;
+        const std::string data = dir.file("data.bin");
+        TestSupport::writePseudoRandomFile(data, mebibytes << 20);
 
-    const TestSupport::TestKeys keys(dir.path());
-    const std::string pem = dir.file("pub.pem");
-    const std::string sig = dir.file("sig.bin");
-    const Signature signature{2, keys.sign(data, 2)};
-    TestSupport::writeFile(sig, decodeBase64(signature.text));
-    check(TestSupport::run("openssl pkey -in " + shellQuote(keys.privateKeyPath()) + " -pubout -out " +
-                           shellQuote(pem)) == 0,
-          "writing pub.pem");
-    const std::string verify = "openssl dgst -sha256 -verify " + shellQuote(pem) + " -signature " +
-                               shellQuote(sig) + " " + shellQuote(data) + " >/dev/null";
+        const TestSupport::TestKeys keys(dir.path());
+        const std::string pem = dir.file("pub.pem");
+        const std::string sig = dir.file("sig.bin");
+        const Signature signature{2, keys.sign(data, 2)};
+        TestSupport::writeFile(sig, decodeBase64(signature.text));
+        check(TestSupport::run("openssl pkey -in " + shellQuote(keys.privateKeyPath()) + " -pubout -out " +
+                               shellQuote(pem)) == 0,
+              "writing pub.pem");
+        const std::string verify = "openssl dgst -sha256 -verify " + shellQuote(pem) + " -signature " +
+                                   shellQuote(sig) + " " + shellQuote(data) + " >/dev/null";
 
-    const SignatureValidator validator(keys.publicKeyBase64());
-    check(validator.validate(data, signature), "our validation");   // also warms the cache
-    check(TestSupport::run(verify) == 0, "openssl's verification"); // and the same for openssl
+        const SignatureValidator validator(keys.publicKeyBase64());
+        check(validator.validate(data, signature), "our validation");   // also warms the cache
+        check(TestSupport::run(verify) == 0, "openssl's verification"); // and the same for openssl
 
-    const double ours =
-        bestSeconds(runs, [&] { check(validator.validate(data, signature), "our validation"); });
-    const double theirs =
-        bestSeconds(runs, [&] { check(TestSupport::run(verify) == 0, "openssl's verification"); });
+        const double ours =
+            bestSeconds(runs, [&] { check(validator.validate(data, signature), "our validation"); });
+        const double theirs =
+            bestSeconds(runs, [&] { check(TestSupport::run(verify) == 0, "openssl's verification"); });
 
-    const double size = static_cast<double>(mebibytes);
-    std::printf("file: %zu MiB, best of %d runs, warm cache\n", mebibytes, runs);
-    std::printf("SignatureValidator::validate : %8.3f s  (%7.1f MiB/s)\n", ours, size / ours);
-    std::printf("openssl dgst -sha256 -verify : %8.3f s  (%7.1f MiB/s)\n", theirs, size / theirs);
-    std::printf("ratio ours/openssl           : %8.2f\n", ours / theirs);
-    std::printf("peak resident set, whole run : %ld KiB\n", maxResidentKiB());
-    return 0;
+        const double size = static_cast<double>(mebibytes);
+        std::printf("file: %zu MiB, best of %d runs, warm cache\n", mebibytes, runs);
+        std::printf("SignatureValidator::validate : %8.3f s  (%7.1f MiB/s)\n", ours, size / ours);
+        std::printf("openssl dgst -sha256 -verify : %8.3f s  (%7.1f MiB/s)\n", theirs, size / theirs);
+        std::printf("ratio ours/openssl           : %8.2f\n", ours / theirs);
+        std::printf("peak resident set, whole run : %ld KiB\n", maxResidentKiB());
+    });
 }

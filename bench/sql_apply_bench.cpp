@@ -80,69 +80,70 @@ std::string sha3(const std::string& database)
 
 int main(int argc, char** argv)
 {
-    const uint64_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
-    const uint64_t statements = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 300000;
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+    return BenchTiming::run([&] {
+        const uint64_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+        const uint64_t statements = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 300000;
+        const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
 
-    TestSupport::TempDir dir;
-    const std::string base = dir.file("base.db");
-    const std::string ours = dir.file("ours.db");
-    const std::string theirs = dir.file("theirs.db");
-    const std::string plain = dir.file("upd.sql");
-    const std::string packed = plain + ".xz";
+        TestSupport::TempDir dir;
+        const std::string base = dir.file("base.db");
+        const std::string ours = dir.file("ours.db");
+        const std::string theirs = dir.file("theirs.db");
+        const std::string plain = dir.file("upd.sql");
+        const std::string packed = plain + ".xz";
 
-    TestSupport::makeDatabase(base,
-                              "CREATE TABLE T (id INTEGER PRIMARY KEY, k INTEGER, v TEXT);"
-                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                  std::to_string(rows) +
-                                  ") INSERT INTO T SELECT i, (i * 7919) % 100000, 'row ' || i FROM n;"
-                                  "CREATE INDEX TK ON T (k);");
-    writeUpdate(plain, rows, statements);
-    check(TestSupport::run("xz -k -f " + shellQuote(plain)) == 0, "xz");
+        TestSupport::makeDatabase(
+            base, "CREATE TABLE T (id INTEGER PRIMARY KEY, k INTEGER, v TEXT);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                      std::to_string(rows) +
+                      ") INSERT INTO T SELECT i, (i * 7919) % 100000, 'row ' || i FROM n;"
+                      "CREATE INDEX TK ON T (k);");
+        writeUpdate(plain, rows, statements);
+        check(TestSupport::run("xz -k -f " + shellQuote(plain)) == 0, "xz");
 
-    ClientConfig config(dir.file("fetch"), dir.path(), "eng", "GBR");
-    const APIAdapter::KeyProvider keyProvider(config);
-    const auto apply = [&](std::unique_ptr<DatabaseUpdate::Part> part) {
-        DatabaseUpdate update(ours, BuildingBlock(UpdateRegion(Product(1, 2, 3), 1), 1), -1, keyProvider);
-        update.addPart(std::move(part));
-        update.execute(NullProgressObserver::instance());
-        update.commit();
-    };
-    const auto fresh = [&](const std::string& copy) {
-        std::filesystem::copy_file(base, copy, std::filesystem::copy_options::overwrite_existing);
-        // Writing back the copy must not fall into the timed part.
-        ::sync();
-    };
-    // Times both sides on fresh copies of the base and checks that they end equal.
-    const auto compare = [&](const std::function<std::unique_ptr<DatabaseUpdate::Part>()>& part,
-                             const std::string& text) {
-        const std::string command =
-            "(echo 'BEGIN;'; " + text + "; echo 'COMMIT;') | sqlite3 " + shellQuote(theirs);
-        const double oursSeconds = bestSeconds(
-            runs, [&] { fresh(ours); }, [&] { apply(part()); });
-        const double theirsSeconds = bestSeconds(
-            runs, [&] { fresh(theirs); }, [&] { check(TestSupport::run(command) == 0, "sqlite3"); });
-        check(sha3(ours) == sha3(theirs), "equal results");
-        check(sha3(ours) != sha3(base), "a change to the database");
-        return std::make_pair(oursSeconds, theirsSeconds);
-    };
-    const auto [oursPlain, theirsPlain] =
-        compare([&] { return std::make_unique<IncrementalUpdateSql>(plain, statements); },
-                "cat " + shellQuote(plain));
-    const auto [oursPacked, theirsPacked] =
-        compare([&] { return std::make_unique<IncrementalUpdateSxz>(packed, statements); },
-                "xz -dc " + shellQuote(packed));
+        ClientConfig config(dir.file("fetch"), dir.path(), "eng", "GBR");
+        const APIAdapter::KeyProvider keyProvider(config);
+        const auto apply = [&](std::unique_ptr<DatabaseUpdate::Part> part) {
+            DatabaseUpdate update(ours, BuildingBlock(UpdateRegion(Product(1, 2, 3), 1), 1), -1, keyProvider);
+            update.addPart(std::move(part));
+            update.execute(NullProgressObserver::instance());
+            update.commit();
+        };
+        const auto fresh = [&](const std::string& copy) {
+            std::filesystem::copy_file(base, copy, std::filesystem::copy_options::overwrite_existing);
+            // Writing back the copy must not fall into the timed part.
+            ::sync();
+        };
+        // Times both sides on fresh copies of the base and checks that they end equal.
+        const auto compare = [&](const std::function<std::unique_ptr<DatabaseUpdate::Part>()>& part,
+                                 const std::string& text) {
+            const std::string command =
+                "(echo 'BEGIN;'; " + text + "; echo 'COMMIT;') | sqlite3 " + shellQuote(theirs);
+            const double oursSeconds = bestSeconds(
+                runs, [&] { fresh(ours); }, [&] { apply(part()); });
+            const double theirsSeconds = bestSeconds(
+                runs, [&] { fresh(theirs); }, [&] { check(TestSupport::run(command) == 0, "sqlite3"); });
+            check(sha3(ours) == sha3(theirs), "equal results");
+            check(sha3(ours) != sha3(base), "a change to the database");
+            return std::make_pair(oursSeconds, theirsSeconds);
+        };
+        const auto [oursPlain, theirsPlain] =
+            compare([&] { return std::make_unique<IncrementalUpdateSql>(plain, statements); },
+                    "cat " + shellQuote(plain));
+        const auto [oursPacked, theirsPacked] =
+            compare([&] { return std::make_unique<IncrementalUpdateSxz>(packed, statements); },
+                    "xz -dc " + shellQuote(packed));
 
-    std::printf("%llu rows with an index, %llu statements (%.1f MiB SQL, %.1f MiB xz), best of %d runs\n",
-                static_cast<unsigned long long>(rows), static_cast<unsigned long long>(statements),
-                static_cast<double>(std::filesystem::file_size(plain)) / 1048576.0,
-                static_cast<double>(std::filesystem::file_size(packed)) / 1048576.0, runs);
-    std::printf("IncrementalUpdateSql             : %8.3f s\n", oursPlain);
-    std::printf("sqlite3 < upd.sql                : %8.3f s\n", theirsPlain);
-    std::printf("ratio ours/sqlite3, plain        : %8.2f\n", oursPlain / theirsPlain);
-    std::printf("IncrementalUpdateSxz             : %8.3f s\n", oursPacked);
-    std::printf("xz -dc upd.sql.xz | sqlite3      : %8.3f s\n", theirsPacked);
-    std::printf("ratio ours/sqlite3, xz           : %8.2f\n", oursPacked / theirsPacked);
-    std::printf("results equal by .sha3sum        : yes\n");
-    return 0;
+        std::printf("%llu rows with an index, %llu statements (%.1f MiB SQL, %.1f MiB xz), best of %d runs\n",
+                    static_cast<unsigned long long>(rows), static_cast<unsigned long long>(statements),
+                    static_cast<double>(std::filesystem::file_size(plain)) / 1048576.0,
+                    static_cast<double>(std::filesystem::file_size(packed)) / 1048576.0, runs);
+        std::printf("IncrementalUpdateSql             : %8.3f s\n", oursPlain);
+        std::printf("sqlite3 < upd.sql                : %8.3f s\n", theirsPlain);
+        std::printf("ratio ours/sqlite3, plain        : %8.2f\n", oursPlain / theirsPlain);
+        std::printf("IncrementalUpdateSxz             : %8.3f s\n", oursPacked);
+        std::printf("xz -dc upd.sql.xz | sqlite3      : %8.3f s\n", theirsPacked);
+        std::printf("ratio ours/sqlite3, xz           : %8.2f\n", oursPacked / theirsPacked);
+        std::printf("results equal by .sha3sum        : yes\n");
+    });
 }

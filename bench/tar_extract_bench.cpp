@@ -1,6 +1,8 @@
 // Unpacking a large ustar archive fed in 64 KiB pieces (as a map download delivers it) against
-// GNU tar extracting the same file; the trees must be equal. Prints both times, their ratio and
-// the peak memory of this process before and after our extraction (it must stay flat).
+// GNU tar extracting the same file: first with 64 KiB records (`tar -b 128 -xf`, the strongest
+// ordinary use; by default tar reads 10 KiB records), then as `tar -xf`. The trees must be equal.
+// Prints the times, the ratios and the peak memory of this process before and after our
+// extraction (it must stay flat).
 //
 //   tar_extract_bench [GiB = 2] [runs = 3]
 #include <Wholechart/TarExtractor.h>
@@ -51,38 +53,45 @@ void ExtractInPieces(const std::string& archive, const std::string& destination)
 
 int main(int argc, char** argv)
 {
-    const double gib = argc > 1 ? std::atof(argv[1]) : 2.0;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    TestSupport::TempDir work;
-    std::printf("making a %.2f GiB tree and its ustar archive ...\n", gib);
-    TestSupport::TarArchives::MakeMapTree(work.file("tree"), static_cast<std::uint64_t>(gib * (1u << 30)));
-    TestSupport::TarArchives::GnuTar(work.file("tree"), work.file("map.tar"));
-    std::filesystem::remove_all(work.file("tree"));
-    const auto archiveBytes = std::filesystem::file_size(work.file("map.tar"));
+    return BenchTiming::run([&] {
+        const double gib = argc > 1 ? std::atof(argv[1]) : 2.0;
+        const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+        TestSupport::TempDir work;
+        std::printf("making a %.2f GiB tree and its ustar archive ...\n", gib);
+        const std::uint64_t archiveBytes = TestSupport::TarArchives::MakeMapArchive(
+            work.file("map.tar"), static_cast<std::uint64_t>(gib * (1u << 30)));
 
-    const auto clean = [&] {
-        std::filesystem::remove_all(work.file("ours"));
-        std::filesystem::remove_all(work.file("tar"));
-        std::filesystem::create_directories(work.file("tar"));
-        TestSupport::run("sync");
-    };
-    const long peakBefore = PeakKiB();
-    const double ours = BenchTiming::bestSeconds(
-        runs, clean, [&] { ExtractInPieces(work.file("map.tar"), work.file("ours")); });
-    const long peakAfter = PeakKiB();
-    const double tar = BenchTiming::bestSeconds(runs, clean, [&] {
-        BenchTiming::check(TestSupport::run("tar -xf " + TestSupport::shellQuote(work.file("map.tar")) +
-                                            " -C " + TestSupport::shellQuote(work.file("tar"))) == 0,
-                           "tar -xf");
+        const auto clean = [&] {
+            std::filesystem::remove_all(work.file("ours"));
+            std::filesystem::remove_all(work.file("tar"));
+            std::filesystem::create_directories(work.file("tar"));
+            TestSupport::run("sync");
+        };
+        const auto tar = [&](const std::string& command) {
+            return BenchTiming::bestSeconds(runs, clean, [&] {
+                BenchTiming::check(TestSupport::run(command + " " +
+                                                    TestSupport::shellQuote(work.file("map.tar")) + " -C " +
+                                                    TestSupport::shellQuote(work.file("tar"))) == 0,
+                                   command.c_str());
+            });
+        };
+        const long peakBefore = PeakKiB();
+        const double ours = BenchTiming::bestSeconds(
+            runs, clean, [&] { ExtractInPieces(work.file("map.tar"), work.file("ours")); });
+        const long peakAfter = PeakKiB();
+        const double weak = tar("tar -xf");
+        const double strong = tar("tar -b 128 -xf");
+        ExtractInPieces(work.file("map.tar"), work.file("ours"));
+        BenchTiming::check(TestSupport::TarArchives::SameTree(work.file("ours"), work.file("tar")),
+                           "the extracted trees are equal");
+
+        std::printf("archive:                        %.2f GiB, best of %d\n", archiveBytes / double(1u << 30),
+                    runs);
+        std::printf("tar::Extractor (64 KiB pieces): %.3f s\n", ours);
+        std::printf("tar -b 128 -xf (64 KiB records): %.3f s\n", strong);
+        std::printf("tar -xf (10 KiB records):       %.3f s\n", weak);
+        std::printf("ratio ours / tar -b 128 -xf:    %.2f\n", ours / strong);
+        std::printf("ratio ours / tar -xf:           %.2f\n", ours / weak);
+        std::printf("peak memory before/after ours:  %ld KiB / %ld KiB\n", peakBefore, peakAfter);
     });
-    ExtractInPieces(work.file("map.tar"), work.file("ours"));
-    BenchTiming::check(TestSupport::TarArchives::SameTree(work.file("ours"), work.file("tar")),
-                       "the extracted trees are equal");
-
-    std::printf("archive:              %.2f GiB\n", archiveBytes / double(1u << 30));
-    std::printf("tar::Extractor (64 KiB pieces): %.3f s\n", ours);
-    std::printf("tar -xf:                        %.3f s\n", tar);
-    std::printf("ratio:                          %.2f\n", ours / tar);
-    std::printf("peak memory before/after ours:  %ld KiB / %ld KiB\n", peakBefore, peakAfter);
-    return 0;
 }

@@ -1,9 +1,15 @@
-// InfoCollectorImpl::getInfo over a completely fetched plan (it re-validates every summary and
-// update file) against `sha256sum` over the same files.
+// The update information question over a completely fetched plan, asked through the Client as the
+// engine asks it: the first question (nothing kept yet: every summary and update file is read and
+// checked, several files at a time) and the same question repeated (answered from the checks kept
+// while the files stay as they were). The peer is `openssl dgst -sha256` over the same files, the
+// strongest ordinary use of the standard tool (it hashes with the processor's SHA instructions);
+// `sha256sum`, which may not, is printed beside it.
 // Usage: update_info_bench [MiB per update file, default 50] [update files, default 6] [runs, default 3]
 #include "api/RelativePath.h"
-#include "plan/InfoCollectorImpl.h"
-#include "plan/UpdatePlanner.h"
+#include "sqlite/DatabaseImageCache.h"
+#include "verify/FileVerdicts.h"
+
+#include <Veltor/Nds/Update/Client.h>
 
 #include "Files.h"
 #include "MirrorBuilder.h"
@@ -13,9 +19,11 @@
 #include "BenchTiming.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Veltor::Nds::Update;
@@ -23,86 +31,89 @@ using BenchTiming::bestSeconds;
 using BenchTiming::check;
 using TestSupport::shellQuote;
 
-namespace {
-
-// Random-ish bytes from xorshift64.
-std::string content(size_t bytes, uint64_t seed)
-{
-    std::string data(bytes, '\0');
-    uint64_t state = 0x9E3779B97F4A7C15ull ^ seed;
-    for (size_t i = 0; i + 8 <= bytes; i += 8) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        std::copy_n(reinterpret_cast<const char*>(&state), 8, data.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    return data;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    const size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
-    const int files = argc > 2 ? std::atoi(argv[2]) : 6;
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+    return BenchTiming::run([&] {
+        const size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
+        const int files = argc > 2 ? std::atoi(argv[2]) : 6;
+        const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
 
-    // The update 1 -> 2 of one product, built straight into the fetch folder: one partial update
-    // file per region plus its summary and the catalog.
-    TestSupport::TempDir dir;
-    const Product product(1, 2, 3);
-    const std::string fetchDir = dir.file("fetch");
-    std::vector<std::string> paths;
-    {
-        TestSupport::MirrorBuilder mirror(fetchDir, product);
-        mirror.addVersion(1, "V1", "");
-        mirror.addVersion(2, "V2", "");
-        for (int region = 1; region <= files; ++region) {
-            TestSupport::MirrorTransaction transaction;
-            transaction.fromVersion = 1;
-            transaction.toVersion = 2;
-            transaction.regionId = region;
-            transaction.blockId = 1;
-            transaction.sourceUri = "R" + std::to_string(region) + ".NDS";
-            transaction.content = content(mebibytes << 20, static_cast<uint64_t>(region));
-            transaction.destinationUri = "PRODUCT/R" + std::to_string(region) + ".NDS";
-            transaction.transactionType = 0;
-            mirror.addTransaction(transaction);
-            paths.push_back(fetchDir + "/" +
-                            RelativePath::of(ResourceRequest(product, 1, 2, transaction.sourceUri)));
+        // The update 1 -> 2 of one product, built straight into the fetch folder: one partial update
+        // file per region plus its summary and the catalog.
+        TestSupport::TempDir dir;
+        const Product product(1, 2, 3);
+        const std::string fetchDir = dir.file("fetch");
+        std::vector<std::string> paths;
+        {
+            TestSupport::MirrorBuilder mirror(fetchDir, product);
+            mirror.addVersion(1, "V1", "");
+            mirror.addVersion(2, "V2", "");
+            for (int region = 1; region <= files; ++region) {
+                TestSupport::MirrorTransaction transaction;
+                transaction.fromVersion = 1;
+                transaction.toVersion = 2;
+                transaction.regionId = region;
+                transaction.blockId = 1;
+                transaction.sourceUri = "R" + std::to_string(region) + ".NDS";
+                transaction.content =
+                    TestSupport::pseudoRandomBytes(mebibytes << 20, static_cast<uint64_t>(region));
+                transaction.destinationUri = "PRODUCT/R" + std::to_string(region) + ".NDS";
+                transaction.transactionType = 0;
+                mirror.addTransaction(transaction);
+                paths.push_back(fetchDir + "/" +
+                                RelativePath::of(ResourceRequest(product, 1, 2, transaction.sourceUri)));
+            }
+            mirror.build();
+            paths.push_back(fetchDir + "/" + RelativePath::of(SummaryRequest(product, 1, 2)));
         }
-        mirror.build();
-        paths.push_back(fetchDir + "/" + RelativePath::of(SummaryRequest(product, 1, 2)));
-    }
+        // Files fetched a while ago, as on a stick in use: checks of files younger than the time
+        // stamps' granularity are not kept.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    TestSupport::TestKeyProvider keys;
-    ClientConfig config(fetchDir, dir.file("device"), "eng", "GBR");
-    config.setKeyProvider(keys);
-    UpdatePlan plan;
-    UpdatePlanner(config).planProduct(product, 1, 2, plan);
-    const InfoCollectorImpl collector(config);
-    const auto collect = [&] {
-        UpdateInfo info;
-        collector.getInfo(product, plan, info);
-        check(info.isFetched() && info.getFetchedDataSize() == info.getDataSize(),
-              "every file fetched and valid");
-    };
-    std::string command = "sha256sum";
-    for (const std::string& path : paths)
-        command += " " + shellQuote(path);
-    command += " >/dev/null";
-    const auto sha256sum = [&] { check(TestSupport::run(command) == 0, "sha256sum"); };
+        TestSupport::TestKeyProvider keys;
+        ClientConfig config(fetchDir, dir.file("device"), "eng", "GBR");
+        config.setKeyProvider(keys);
+        const Client client(config);
+        const auto ask = [&] {
+            UpdateInfo info;
+            client.getUpdateInfo(product, 1, 2, info);
+            check(info.isFetched() && info.getFetchedDataSize() == info.getDataSize(),
+                  "every file fetched and valid");
+        };
+        const auto forget = [] {
+            DatabaseImageCache::shared().clear();
+            FileVerdicts::shared().clear();
+        };
+        std::string fileList;
+        for (const std::string& path : paths)
+            fileList += " " + shellQuote(path);
+        const auto tool = [&](const std::string& command) {
+            return [&, command] {
+                check(TestSupport::run(command + fileList + " >/dev/null") == 0, command.c_str());
+            };
+        };
+        const auto openssl = tool("openssl dgst -sha256");
+        const auto sha256sum = tool("sha256sum");
 
-    collect(); // warms the cache for both
-    sha256sum();
-    const double ours = bestSeconds(runs, collect);
-    const double theirs = bestSeconds(runs, sha256sum);
+        ask(); // warms the page cache for all
+        const double first = bestSeconds(runs, forget, ask);
+        ask();
+        check(FileVerdicts::shared().hits() >= static_cast<size_t>(files),
+              "the repeated question keeps checks");
+        const double repeated = bestSeconds(runs, ask);
+        const double theirs = bestSeconds(runs, openssl);
+        const double weak = bestSeconds(runs, sha256sum);
 
-    const double size = static_cast<double>(mebibytes * static_cast<size_t>(files));
-    std::printf("plan: %d update files of %zu MiB (%.0f MiB) and one summary, best of %d runs, warm cache\n",
-                files, mebibytes, size, runs);
-    std::printf("InfoCollectorImpl::getInfo : %8.3f s  (%7.1f MiB/s)\n", ours, size / ours);
-    std::printf("sha256sum                  : %8.3f s  (%7.1f MiB/s)\n", theirs, size / theirs);
-    std::printf("ratio ours/sha256sum       : %8.2f\n", ours / theirs);
-    return 0;
+        const double size = static_cast<double>(mebibytes * static_cast<size_t>(files));
+        std::printf(
+            "plan: %d update files of %zu MiB (%.0f MiB) and one summary, best of %d runs, warm cache\n",
+            files, mebibytes, size, runs);
+        std::printf("first question (nothing kept) : %8.3f s  (%7.1f MiB/s)\n", first, size / first);
+        std::printf("repeated question             : %8.2f ms\n", repeated * 1e3);
+        std::printf("openssl dgst -sha256          : %8.3f s  (%7.1f MiB/s)\n", theirs, size / theirs);
+        std::printf("sha256sum                     : %8.3f s  (%7.1f MiB/s)\n", weak, size / weak);
+        std::printf("ratio first / openssl dgst    : %8.3f  (target 0.3 at most)\n", first / theirs);
+        std::printf("ratio repeated / openssl dgst : %8.3f  (target 0.05 at most)\n", repeated / theirs);
+        std::printf("ratio first / sha256sum       : %8.3f\n", first / weak);
+    });
 }

@@ -78,6 +78,15 @@ void TarArchives::MakeMapTree(const std::string& folder, std::uint64_t bytes)
     }
 }
 
+std::uint64_t TarArchives::MakeMapArchive(const std::string& archive, std::uint64_t bytes)
+{
+    const std::string tree = archive + ".tree";
+    MakeMapTree(tree, bytes);
+    GnuTar(tree, archive);
+    std::filesystem::remove_all(tree);
+    return std::filesystem::file_size(archive);
+}
+
 void TarArchives::GnuTar(const std::string& folder, const std::string& archive)
 {
     std::string names;

@@ -19,6 +19,10 @@ public:
     // large database files, middle-sized and small ones, an empty one.
     static void MakeMapTree(const std::string& folder, std::uint64_t bytes);
 
+    // GNU tar's archive of a map tree of about `bytes` bytes (made beside the archive and removed
+    // again), for benchmarks; answers the archive's size.
+    static std::uint64_t MakeMapArchive(const std::string& archive, std::uint64_t bytes);
+
     // tar --format=ustar of every top-level entry of folder, sorted by name.
     static void GnuTar(const std::string& folder, const std::string& archive);
     // tar -xf archive -C folder (folder is made).

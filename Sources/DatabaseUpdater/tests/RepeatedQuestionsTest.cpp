@@ -1,9 +1,11 @@
 // Questions asked again and again (available versions, update information) are answered from
-// images of the catalog and of checked summaries while the files stay as they were, and from the
-// files again as soon as anything about them changes.
+// images of the catalog and of checked summaries, and from the kept verdicts of update files,
+// while the files stay as they were, and from the files again as soon as anything about them
+// changes.
 #include "databases/CheckedSummary.h"
 #include "files/FileIdentity.h"
 #include "sqlite/DatabaseImageCache.h"
+#include "verify/FileVerdicts.h"
 #include "verify/SignatureValidator.h"
 
 #include <Veltor/Nds/Update/Client.h>
@@ -64,16 +66,33 @@ void tamperInPlace(const std::string& path)
     std::filesystem::last_write_time(path, written);
 }
 
+// Cuts the file to half its length and puts its modification time back.
+void trimInPlace(const std::string& path)
+{
+    const auto written = std::filesystem::last_write_time(path);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    std::filesystem::last_write_time(path, written);
+}
+
+// 1 -> 2: R1_BB1.SQL, R1_META.SQL, R2_BB1.SQL, R2_META.SQL, PL_META.SQL; 2 -> 3 the same with the
+// block databases R1_BB1.NDS and R2_BB1.NDS.
+constexpr std::size_t kUpdateFilesOneToThree = 10;
+
 class RepeatedQuestions : public testing::Test
 {
 public:
     void SetUp() override
     {
         DatabaseImageCache::shared().clear();
+        FileVerdicts::shared().clear();
         mFixture.prefetch();
         settle(mFixture.fetchDir());
     }
-    void TearDown() override { DatabaseImageCache::shared().clear(); }
+    void TearDown() override
+    {
+        DatabaseImageCache::shared().clear();
+        FileVerdicts::shared().clear();
+    }
 
     std::string versions(const Client& client) const
     {
@@ -93,12 +112,17 @@ public:
     }
 
     static std::size_t hits() { return DatabaseImageCache::shared().hits(); }
+    static std::size_t verdictHits() { return FileVerdicts::shared().hits(); }
     const NdsFixture& fixture() const { return mFixture; }
 
     std::string catalogPath() const { return mFixture.fetchedPath(NdsFixture::catalogRelativePath()); }
     std::string summaryPath(int from, int to) const
     {
         return mFixture.fetchedPath(NdsFixture::summaryRelativePath(from, to));
+    }
+    std::string updateFilePath(int from, const std::string& name) const
+    {
+        return mFixture.fetchedPath(NdsFixture::resourceRelativePath(from, name));
     }
 
 protected:
@@ -115,9 +139,11 @@ TEST_F(RepeatedQuestions, AnsweredFromImagesOnceTheFilesHaveSettled)
     const std::size_t first = hits();
     // Another Client (callers make one per job or per question) finds the same images.
     const Client other(mFixture.config());
+    const std::size_t firstVerdicts = verdictHits();
     EXPECT_EQ(versions(other), "2 3");
     EXPECT_TRUE(fetched(other));
     EXPECT_GE(hits(), first + 3) << "the catalog and both summaries of 1 -> 3";
+    EXPECT_EQ(verdictHits(), firstVerdicts + kUpdateFilesOneToThree);
 }
 
 TEST_F(RepeatedQuestions, UnsettledFilesAreReadEveryTime)
@@ -132,6 +158,7 @@ TEST_F(RepeatedQuestions, UnsettledFilesAreReadEveryTime)
     EXPECT_TRUE(fetched(mClient));
     EXPECT_EQ(hits(), 0u);
     EXPECT_EQ(DatabaseImageCache::shared().bytes(), 0u);
+    EXPECT_EQ(verdictHits(), 0u);
 }
 
 // A change of the fetched files, made through the Client or behind its back.
@@ -228,6 +255,71 @@ INSTANTIATE_TEST_SUITE_P(
             "2 3"}),
     TestSupport::CaseName());
 
+// A change of one fetched update file (the region 1 block database of 2 -> 3) behind the Client's
+// back; other: another fetched update file.
+struct FileChange
+{
+    const char* name;
+    std::function<void(const std::string& path, const std::string& other)> change;
+    bool fetched; // afterwards
+};
+
+class UpdateFileChanges : public RepeatedQuestions, public testing::WithParamInterface<FileChange>
+{};
+
+TEST_P(UpdateFileChanges, AfterAKeptVerdictAreCaught)
+{
+    ASSERT_TRUE(fetched(mClient));
+    const std::size_t before = verdictHits();
+    ASSERT_TRUE(fetched(mClient));
+    ASSERT_EQ(verdictHits(), before + kUpdateFilesOneToThree)
+        << "the second question takes the kept verdicts";
+
+    GetParam().change(updateFilePath(2, "R1_BB1.NDS"), updateFilePath(2, "PL_META.SQL"));
+    const std::size_t changed = verdictHits();
+    EXPECT_EQ(fetched(Client(mFixture.config())), GetParam().fetched);
+    EXPECT_EQ(verdictHits(), changed + kUpdateFilesOneToThree - 1)
+        << "the changed file is read again, and only it";
+
+    if (GetParam().fetched) {
+        // The new state's verdict is kept once it has settled.
+        settle(mFixture.fetchDir());
+        ASSERT_TRUE(fetched(mClient));
+        const std::size_t settled = verdictHits();
+        EXPECT_TRUE(fetched(mClient));
+        EXPECT_EQ(verdictHits(), settled + kUpdateFilesOneToThree);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateFileChanges,
+    testing::Values(
+        FileChange{"tampered_in_place_with_its_time_put_back",
+                   [](const std::string& path, const std::string&) { tamperInPlace(path); }, false},
+        FileChange{"trimmed_with_its_time_put_back",
+                   [](const std::string& path, const std::string&) { trimInPlace(path); }, false},
+        FileChange{"replaced_by_another_signed_file",
+                   [](const std::string& path, const std::string& other) {
+                       std::filesystem::copy_file(other, path + ".new");
+                       std::filesystem::rename(path + ".new", path);
+                   },
+                   false},
+        FileChange{"removed",
+                   [](const std::string& path, const std::string&) { std::filesystem::remove(path); }, false},
+        FileChange{"replaced_by_a_copy_of_itself",
+                   [](const std::string& path, const std::string&) {
+                       std::filesystem::copy_file(path, path + ".copy");
+                       std::filesystem::rename(path + ".copy", path);
+                   },
+                   true},
+        FileChange{"touched",
+                   [](const std::string& path, const std::string&) {
+                       std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) -
+                                                                  std::chrono::hours(1));
+                   },
+                   true}),
+    TestSupport::CaseName());
+
 TEST_F(RepeatedQuestions, AKeptCheckVouchesOnlyForItsKey)
 {
     ASSERT_TRUE(fetched(mClient));
@@ -262,6 +354,47 @@ TEST_F(RepeatedQuestions, InstallationChecksEveryFileAfresh)
     TestSupport::expectThrow<Exception::UpdateNotFoundError>(
         [&] { mClient.installUpdate(NdsFixture::product(), 3); },
         [](const Exception::UpdateNotFoundError& error) { EXPECT_EQ(error.getToVersion(), 3); });
+}
+
+// Someone changes an update file and makes its kept verdict vouch for the new state as well, as a
+// forged file state could; answers the file's path.
+std::string forgeVerdictOfATamperedFile(const RepeatedQuestions& test)
+{
+    const std::string path = test.updateFilePath(2, "R1_BB1.NDS");
+    const std::string signature = TestSupport::sqliteCli(
+        test.summaryPath(2, 3), "SELECT checksum FROM transactiondefinition WHERE sourceUri = 'R1_BB1.NDS'");
+    const SignatureValidator validator(test.fixture().keyProvider().getPublicKey());
+    const std::string tag =
+        FileVerdicts::tagOf(validator, Signature{2, signature.substr(0, signature.size() - 1)});
+    EXPECT_TRUE(FileVerdicts::shared().passed(path, *FileIdentity::of(path), tag));
+    tamperInPlace(path);
+    const int64_t anHourOn = FileIdentity::now() + int64_t{3600} * 1000000000;
+    FileVerdicts::shared().remember(path, *FileIdentity::of(path), anHourOn, tag);
+    return path;
+}
+
+TEST_F(RepeatedQuestions, InstallationChecksEveryUpdateFileAfresh)
+{
+    ASSERT_TRUE(fetched(mClient));
+    forgeVerdictOfATamperedFile(*this);
+    ASSERT_TRUE(fetched(mClient)) << "the questions trust the kept verdict";
+
+    TestSupport::expectThrow<Exception::UpdateNotFoundError>(
+        [&] { mClient.installUpdate(NdsFixture::product(), 3); },
+        [](const Exception::UpdateNotFoundError& error) { EXPECT_EQ(error.getToVersion(), 3); });
+}
+
+TEST_F(RepeatedQuestions, FetchingChecksEveryUpdateFileAfresh)
+{
+    ASSERT_TRUE(fetched(mClient));
+    const std::string path = forgeVerdictOfATamperedFile(*this);
+    ASSERT_TRUE(fetched(mClient)) << "the questions trust the kept verdict";
+
+    mClient.fetchUpdate(NdsFixture::product(), 1, 3);
+    EXPECT_EQ(
+        TestSupport::readFile(path),
+        TestSupport::readFile(mFixture.mirrorDir() + "/" + NdsFixture::resourceRelativePath(2, "R1_BB1.NDS")))
+        << "fetched anew";
 }
 
 TEST_F(RepeatedQuestions, ClientsOnSeveralThreadsShareTheImages)

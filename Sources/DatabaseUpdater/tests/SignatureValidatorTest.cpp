@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <utility>
 #include <vector>
 
 using namespace Veltor::Nds::Update;
@@ -195,4 +197,34 @@ TEST_F(SignatureValidatorTest, LogsTheVerdictAtDebugLevelButNothingForAMissingFi
     Log::setLevel(level);
     EXPECT_EQ(printer.lines,
               (std::vector<std::string>{"D Validation failed: " + path, "D Validation successful: " + path}));
+}
+
+TEST_F(SignatureValidatorTest, CheckTellsTheStateTheFileWasReadIn)
+{
+    const std::string path = file("big.bin", std::string(2 * 1048576, 'x'));
+    const Signature signature{2, keys.sign(path)};
+    const SignatureValidator::FileCheck steady =
+        validator.check(path, signature, NullProgressObserver::instance());
+    EXPECT_TRUE(steady.valid);
+    ASSERT_TRUE(steady.readState);
+    EXPECT_EQ(*steady.readState, *FileIdentity::of(path));
+
+    // A file that grows while it is read was read in no single state.
+    struct Appending : ProgressObserver
+    {
+        std::string path;
+        bool appended = false;
+        void onProgress(uint64_t) override
+        {
+            if (!std::exchange(appended, true))
+                std::ofstream(path, std::ios::app) << "more";
+        }
+    } appending;
+    appending.path = path;
+    EXPECT_FALSE(validator.check(path, signature, appending).readState);
+
+    const SignatureValidator::FileCheck missing =
+        validator.check(dir.file("missing.bin"), signature, NullProgressObserver::instance());
+    EXPECT_FALSE(missing.valid);
+    EXPECT_FALSE(missing.readState);
 }

@@ -81,9 +81,10 @@ struct Client::Body
         return CatalogDatabase::openFetched(FileLayout(config), product);
     }
 
-    // Questions reuse earlier summary checks; an installation checks every file afresh.
+    // Questions reuse earlier checks of files in the same state; an installation checks every file
+    // afresh.
     void collect(const Product& product, const UpdatePlan& plan, UpdateInfo& info,
-                 InfoCollectorImpl::SummaryChecks checks = InfoCollectorImpl::SummaryChecks::Reuse) const
+                 InfoCollectorImpl::Checks checks = InfoCollectorImpl::Checks::Reuse) const
     {
         InfoCollectorImpl(config, checks).getInfo(product, plan, info);
     }
@@ -93,7 +94,7 @@ struct Client::Body
         // A killed installation in move mode may hold fetched files back; they count as fetched.
         PartialUpdateReclaimer(config).walk(product, plan, false);
         UpdateInfo info;
-        collect(product, plan, info, InfoCollectorImpl::SummaryChecks::Fresh);
+        collect(product, plan, info, InfoCollectorImpl::Checks::Fresh);
         if (!info.isFetched())
             throw Exception::UpdateNotFoundError(0, toVersion);
         Installer(config, product).install(plan, wholeProduct);

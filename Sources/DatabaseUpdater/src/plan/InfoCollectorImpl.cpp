@@ -5,32 +5,33 @@
 #include "files/FileLayout.h"
 #include "plan/UpdatePlanWalker.h"
 #include "progress/ProgressObserverAdapter.h"
+#include "verify/ParallelValidation.h"
 #include "verify/SignatureValidator.h"
+
+#include <vector>
 
 namespace Veltor::Nds::Update {
 
 namespace {
 
-// Validates every file of the plan; a missing or invalid file makes the update not fetched.
-class ValidatingWalker : public UpdatePlanWalker
+// Checks the summaries of the plan as it walks them and lists the update files they name, to be
+// checked together afterwards. A missing or invalid summary makes the update not fetched.
+class CollectingWalker : public UpdatePlanWalker
 {
 public:
-    ValidatingWalker(const ClientConfig& config, const SignatureValidator& validator, bool reuseChecks)
+    CollectingWalker(const ClientConfig& config, const SignatureValidator& validator, bool reuseChecks)
         : UpdatePlanWalker(FileLayout(config)), mValidator(validator), mReuseChecks(reuseChecks)
     {}
 
     bool visitResource(const ResourceRequest&, const std::string& path, const Signature& signature,
-                       uint64_t dataSize, ProgressObserver& progress) const override
+                       uint64_t dataSize, ProgressObserver&) const override
     {
-        if (mValidator.validate(path, signature, progress))
-            mFetchedDataSize = addSizes(mFetchedDataSize, dataSize);
-        else
-            mFetched = false;
+        mFiles.push_back(ParallelValidation::File{path, signature, dataSize});
         return true;
     }
 
-    bool fetched() const { return mFetched; }
-    uint64_t fetchedDataSize() const { return mFetchedDataSize; }
+    bool summariesFetched() const { return mSummariesFetched; }
+    const std::vector<ParallelValidation::File>& files() const { return mFiles; }
 
 protected:
     bool check(const SummaryRequest&, const std::string& path, const Signature& signature) const override
@@ -40,7 +41,7 @@ protected:
         else
             mChecked = CheckedSummary{mValidator.validate(path, signature), std::nullopt};
         if (!mChecked.valid)
-            mFetched = false;
+            mSummariesFetched = false;
         return mChecked.valid;
     }
 
@@ -55,8 +56,8 @@ private:
     const bool mReuseChecks;
     // The summary that check() has just looked at.
     mutable CheckedSummary mChecked;
-    mutable bool mFetched = true;
-    mutable uint64_t mFetchedDataSize = 0;
+    mutable bool mSummariesFetched = true;
+    mutable std::vector<ParallelValidation::File> mFiles;
 };
 
 } // namespace
@@ -73,9 +74,26 @@ void InfoCollectorImpl::getInfo(const Product& product, const UpdatePlan& plan, 
         partial = partial || step.partial != 0;
     }
     const SignatureValidator validator(APIAdapter::KeyProvider(mConfig).getPublicKey());
-    const ValidatingWalker walker(mConfig, validator, mSummaryChecks == SummaryChecks::Reuse);
-    walker.walk(product, plan, progress, false);
-    info = UpdateInfo(numOperations, dataSize, walker.fetchedDataSize(), walker.fetched(), partial);
+    const bool reuse = mChecks == Checks::Reuse;
+    const CollectingWalker walker(mConfig, validator, reuse);
+    // The summaries are small; the progress is that of the update files.
+    walker.walk(product, plan, NullProgressObserver::instance(), false);
+
+    const std::vector<ParallelValidation::File>& files = walker.files();
+    const std::vector<bool> valid = ParallelValidation(validator, reuse ? ParallelValidation::Verdicts::Reuse
+                                                                        : ParallelValidation::Verdicts::Fresh)
+                                        .run(files, progress);
+    bool fetched = walker.summariesFetched();
+    uint64_t fetchedDataSize = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (valid[i])
+            fetchedDataSize = addSizes(fetchedDataSize, files[i].weight);
+        else
+            fetched = false;
+    }
+    if (!plan.empty())
+        progress.onProgress(100);
+    info = UpdateInfo(numOperations, dataSize, fetchedDataSize, fetched, partial);
 }
 
 void InfoCollectorImpl::getInfo(const Product& product, const UpdatePlan& plan, UpdateInfo& info) const

@@ -10,20 +10,23 @@
 namespace Veltor::Nds::Update {
 
 // Measures a plan: install operations, bytes, and how many of those bytes are already fetched
-// and carry their signature. Validates every update file of the plan, and every summary: read
-// afresh, or, for questions that only inform (SummaryChecks::Reuse), taken from an earlier check
-// of the same file in the same state (CheckedSummary).
+// and carry their signature. Checks every summary of the plan and then every update file the
+// summaries list, several files at a time (ParallelValidation). Each check reads the file afresh,
+// or, for questions that only inform (Checks::Reuse), is taken from an earlier check of the same
+// file in the same state (CheckedSummary, FileVerdicts).
+//
+// Called on the operation's thread; the progress reaches the observer there.
 class InfoCollectorImpl
 {
 public:
-    enum class SummaryChecks
+    enum class Checks
     {
         Fresh,
         Reuse,
     };
 
-    explicit InfoCollectorImpl(const ClientConfig& config, SummaryChecks summaryChecks = SummaryChecks::Fresh)
-        : mConfig(config), mSummaryChecks(summaryChecks)
+    explicit InfoCollectorImpl(const ClientConfig& config, Checks checks = Checks::Fresh)
+        : mConfig(config), mChecks(checks)
     {}
 
     void getInfo(const Product& product, const UpdatePlan& plan, UpdateInfo& info,
@@ -33,7 +36,7 @@ public:
 
 private:
     const ClientConfig& mConfig;
-    SummaryChecks mSummaryChecks;
+    Checks mChecks;
 };
 
 } // namespace Veltor::Nds::Update

@@ -85,17 +85,24 @@ bool SignatureValidator::validate(const std::string& path, const Signature& sign
 bool SignatureValidator::validate(const std::string& path, const Signature& signature,
                                   ProgressObserver& progress) const
 {
+    return check(path, signature, progress).valid;
+}
+
+SignatureValidator::FileCheck SignatureValidator::check(const std::string& path, const Signature& signature,
+                                                        ProgressObserver& progress) const
+{
     const InputFile file(path);
     // Open, and a regular file (a directory opens, but cannot be read).
-    const std::optional<FileIdentity> identity = FileIdentity::ofOpenFile(file.fd());
-    if (!identity)
-        return false;
+    const std::optional<FileIdentity> before = FileIdentity::ofOpenFile(file.fd());
+    if (!before)
+        return FileCheck{};
 
-    return logged(path, [&] {
+    bool steady = false;
+    const bool valid = logged(path, [&] {
         if (signature.text.empty())
             return false;
         const std::unique_ptr<Verification> verification = begin(signature);
-        ProgressTracker tracker(progress, static_cast<uint64_t>(identity->size));
+        ProgressTracker tracker(progress, static_cast<uint64_t>(before->size));
         const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
         uint64_t done = 0;
         while (const size_t count = file.read(buffer.get(), kBlockSize)) {
@@ -103,8 +110,11 @@ bool SignatureValidator::validate(const std::string& path, const Signature& sign
             done += count;
             tracker.update(done);
         }
+        const std::optional<FileIdentity> after = FileIdentity::ofOpenFile(file.fd());
+        steady = after && *after == *before && done == static_cast<uint64_t>(before->size);
         return verification->verify();
     });
+    return FileCheck{valid, steady ? before : std::nullopt};
 }
 
 bool SignatureValidator::validateContent(const std::string& path, const std::string& content,

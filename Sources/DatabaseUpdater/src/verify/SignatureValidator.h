@@ -1,18 +1,29 @@
 #pragma once
 
+#include "files/FileIdentity.h"
 #include "progress/ProgressObserver.h"
 #include "verify/Signature.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Veltor::Nds::Update {
 
 // Checks files on disk against RSA signatures with one public key, decoded once at construction.
-// Used on the thread of the operation that built it.
+// Used on the thread of the operation that built it; other threads make their own.
 class SignatureValidator
 {
 public:
+    // The outcome of a check of a file, and the state the file was read in: empty when there was
+    // no regular file to read, or when it changed while it was read (the bytes then belong to no
+    // single state).
+    struct FileCheck
+    {
+        bool valid = false;
+        std::optional<FileIdentity> readState;
+    };
+
     // Checks bytes fed in order, as they are written or read, against one signature.
     class Verification
     {
@@ -41,6 +52,8 @@ public:
     // Throws Exception::SanityError for an unsupported signature type with a non-empty text.
     bool validate(const std::string& path, const Signature& signature) const;
     bool validate(const std::string& path, const Signature& signature, ProgressObserver& progress) const;
+    // The same, telling also which state of the file passed or failed.
+    FileCheck check(const std::string& path, const Signature& signature, ProgressObserver& progress) const;
     // The same for a file's content already in memory; path names it in the log line.
     bool validateContent(const std::string& path, const std::string& content,
                          const Signature& signature) const;
