@@ -53,8 +53,9 @@ int main(int argc, char* argv[])
 
     const QString language = Preferences::instance().language();
     log("Loading qt translations", Logger::ELogDetail);
-    // Lives until the process ends; the main window swaps it on a language change.
-    auto* translator = new QTranslator();
+    // Lives as long as the application (which deletes it last); the main window swaps it on a
+    // language change.
+    auto* translator = new QTranslator(&application);
     installStartupTranslation(*translator, language);
 
     // Never shown: the parent of the main window, which takes the supervisor as its child.

@@ -8,10 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -42,6 +43,32 @@ const QStringList kStopLines = {
     "iApplicationMutex is signaled and Stop() was called.",
     "Before CloseHandle(iApplicationMutex).",
     "After CloseHandle(iApplicationMutex).",
+};
+
+// Counts the wake-ups as the program receives them: queued to this (the GUI) thread.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(ApplicationMutex& guard)
+    {
+        connect(
+            &guard, &ApplicationMutex::showExistingApp, this, [this] { ++iCount; }, Qt::QueuedConnection);
+    }
+
+    int count() const { return iCount; }
+
+    // Runs the event loop until count shows arrived (or 10 s passed); answers whether they did.
+    bool waitFor(int count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (iCount < count && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return iCount >= count;
+    }
+
+private:
+    int iCount = 0;
 };
 
 bool isSocket(const QString& path)
@@ -80,7 +107,7 @@ TEST(ApplicationMutex, EveryLaterStartWakesTheRunningInstanceOnce)
     QTemporaryDir folder;
     ApplicationMutex first(nullptr, folder.path());
     ASSERT_TRUE(first.Create());
-    QSignalSpy shows(&first, &ApplicationMutex::showExistingApp);
+    ShowCounter shows(first);
     LogCapture capture;
     first.start();
 
@@ -90,9 +117,7 @@ TEST(ApplicationMutex, EveryLaterStartWakesTheRunningInstanceOnce)
         EXPECT_EQ(later.LastError(), 0);
     }
     // One wake-up per start, none lost while the watcher was busy with the one before.
-    for (int waited = 0; waited < 100 && shows.count() < 3; ++waited)
-        shows.wait(100);
-    EXPECT_EQ(shows.count(), 3);
+    EXPECT_TRUE(shows.waitFor(3));
     EXPECT_EQ(
         textsOf(capture).count(QStringLiteral("Application already running, show running application.")), 3);
     EXPECT_TRUE(capture.contains(QStringLiteral("ApplicationMutex::run"),
@@ -105,7 +130,7 @@ TEST(ApplicationMutex, WhatACallerSendsMeansOneShowPerConnection)
     QTemporaryDir folder;
     ApplicationMutex first(nullptr, folder.path());
     ASSERT_TRUE(first.Create());
-    QSignalSpy shows(&first, &ApplicationMutex::showExistingApp);
+    ShowCounter shows(first);
     first.start();
 
     QLocalSocket garbage;
@@ -119,10 +144,9 @@ TEST(ApplicationMutex, WhatACallerSendsMeansOneShowPerConnection)
     ASSERT_TRUE(empty.waitForConnected(5000));
     empty.abort();
 
-    for (int waited = 0; waited < 100 && shows.count() < 2; ++waited)
-        shows.wait(100);
-    EXPECT_EQ(shows.count(), 2);
+    EXPECT_TRUE(shows.waitFor(2));
     first.Stop();
+    QCoreApplication::processEvents();
     EXPECT_EQ(shows.count(), 2);
 }
 
@@ -136,8 +160,8 @@ TEST(ApplicationMutex, StopEndsTheWatcherThenReleasesTheGuard)
     std::vector<int> callers;
     for (int caller = 0; caller < 40; ++caller)
         callers.push_back(connectSilently(folder.path() + kSocket));
-    QSignalSpy shows(first.get(), &ApplicationMutex::showExistingApp);
-    ASSERT_TRUE(shows.wait(10000)); // the watcher runs and has taken the first caller
+    ShowCounter shows(*first);
+    ASSERT_TRUE(shows.waitFor(1)); // the watcher runs and has taken the first caller
     LogCapture capture;
 
     first->Stop();

@@ -32,6 +32,8 @@ protected:
         auto program = std::make_unique<QProcess>();
         QProcessEnvironment settings = iHome.environment();
         settings.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de_DE"));
+        settings.insert(QStringLiteral("LSAN_OPTIONS"),
+                        QStringLiteral("suppressions=" GEODRIFT_LSAN_SUPPRESSIONS));
         for (const QString& entry : environment)
             settings.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         program->setProcessEnvironment(settings);

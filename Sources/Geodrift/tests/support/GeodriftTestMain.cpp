@@ -9,6 +9,13 @@
 
 #include <clocale>
 
+// Under AddressSanitizer: the leaks of Qt's headless platform are known (the suppressions file is
+// also handed to the programs the tests start). Unused in other builds.
+extern "C" __attribute__((used)) const char* __lsan_default_options()
+{
+    return "suppressions=" GEODRIFT_LSAN_SUPPRESSIONS;
+}
+
 int main(int argc, char** argv)
 {
     const IsolatedHome home;
