@@ -250,8 +250,8 @@ struct EntryCase
 class AutostartEntryTest : public testing::TestWithParam<EntryCase>
 {};
 
-// The entry is a valid desktop entry whose Exec= quotes the path as the Desktop Entry
-// Specification asks (quoting escapes, then string escapes, then "%%").
+// The entry is a valid desktop entry whose Exec= quotes the path as the freedesktop.org format
+// asks (quoting escapes, then string escapes, then "%%").
 TEST_P(AutostartEntryTest, QuotesTheExecutableAndValidates)
 {
     const EntryCase& c = GetParam();

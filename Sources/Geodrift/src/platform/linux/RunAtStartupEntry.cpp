@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kTag = "updateRunAtStartupEntry";
 
-// The executable as the one argument of an Exec= value (Desktop Entry Specification): quoted,
+// The executable as the one argument of an Exec= value (the freedesktop.org desktop entry format): quoted,
 // with '"', '`', '$' and '\' escaped for the quoting, then every '\' escaped again for the string
 // value, and '%' doubled for the field codes. Empty when the path cannot be written there.
 QString execArgument(const QString& path)
