@@ -17,15 +17,33 @@ packages=(
   python3
   tar time
 )
+# The tray program (Sources/Geodrift): translations, fonts ("Arial" is Liberation Sans), the
+# autostart entry's validator and the start-up benchmark.
+packages+=(qttools5-dev qttools5-dev-tools qtbase5-dev-tools fonts-liberation2 desktop-file-utils hyperfine)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The program's Montserrat faces (SIL Open Font License) come from the npm registry; the build
+# takes them from this git-ignored cache folder and checks the archive's SHA-256.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+font_cache="$root/.cache/fonts"
+font_archive="$font_cache/expo-google-fonts-montserrat-0.4.2.tgz"
+if [ ! -s "$font_archive" ]; then
+  if ! command -v npm >/dev/null; then
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends npm
+  fi
+  mkdir -p "$font_cache"
+  (cd "$font_cache" && npm pack --silent @expo-google-fonts/montserrat@0.4.2 >/dev/null)
+fi

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Settings that only the tests may change, through the environment. They exist only in a build
+// with the CMake option GEODRIFT_TEST_HOOKS (scripts/test.sh); in any other build every function
+// answers "no override" and the variables' names are not in the program at all.
+//
+// This file's source is compiled twice (geodrift_hooks_on, geodrift_hooks_off); the executable
+// links one of the two. Any thread.
+namespace TestHooks {
+
+enum class Service
+{
+    Update, // the update service
+    QB60,   // the full-map service gateway of the first generation
+    QB61,   // the full-map service gateway of the second generation
+};
+
+// "http://127.0.0.1:<port>" when the test environment names a port for the service, else empty.
+QString ServiceOrigin(Service service);
+
+// Whether the program is to end its event loop as soon as it runs (start-up benchmark).
+bool ExitWhenStarted();
+
+} // namespace TestHooks

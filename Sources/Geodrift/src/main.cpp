@@ -1,0 +1,83 @@
+// Start-up and shutdown of the tray program.
+#include "StartupTranslation.h"
+#include "config/ApplicationConfig.h"
+#include "config/Preferences.h"
+#include "config/TestHooks.h"
+#include "platform/ApplicationMutex.h"
+#include "platform/Elevation.h"
+#include "platform/TerminationSignals.h"
+#include "supervisor/StandInStewardManager.h"
+#include "ui/tray/StandInMainWindow.h"
+
+#include <Logger/Logger.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QSslSocket>
+#include <QTimer>
+#include <QTranslator>
+
+namespace {
+
+void log(const char* text, Logger::LogValues level)
+{
+    Logger::LogAllowed(QStringLiteral("main"), QLatin1String(text), true, level, 0);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_HARFBUZZ", "old");
+    if (RestartWithoutElevation())
+        return 0;
+
+    // Before anything else of the application: a second start ends here, after waking the first.
+    auto* applicationMutex = new ApplicationMutex();
+    if (!applicationMutex->Create()) {
+        const int error = applicationMutex->LastError();
+        delete applicationMutex;
+        return error;
+    }
+
+    QApplication application(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const TerminationSignals terminationSignals;
+    ApplicationConfig::instance();
+
+    // TODO(supervisor wiring): NdsStewardManager takes the stand-in's place.
+    auto* supervisor = new StandInStewardManager();
+    const bool preferencesRead = supervisor->ReadPreferences();
+    if (!QSslSocket::supportsSsl())
+        log("Warning the Qt libraries do not support openssl", Logger::ELogWarning);
+
+    const QString language = Preferences::instance().language();
+    log("Loading qt translations", Logger::ELogDetail);
+    // Lives as long as the application (which deletes it last); the main window swaps it on a
+    // language change.
+    auto* translator = new QTranslator(&application);
+    installStartupTranslation(*translator, language);
+
+    // Never shown: the parent of the main window, which takes the supervisor as its child.
+    QMainWindow hiddenParent;
+    log("creating main window", Logger::ELogDetail);
+    // TODO(main window): MainWindow takes the stand-in's place.
+    auto* mainWindow = new StandInMainWindow(supervisor, preferencesRead, translator, &hiddenParent);
+    log("resizing the main window", Logger::ELogDetail);
+    hiddenParent.resize(600, 600);
+    log("starting applicaiton events", Logger::ELogDetail);
+    mainWindow->start();
+
+    QObject::connect(applicationMutex, SIGNAL(showExistingApp()), mainWindow, SLOT(onShowExistingApp()),
+                     Qt::QueuedConnection);
+    applicationMutex->start(QThread::InheritPriority);
+
+    if (TestHooks::ExitWhenStarted())
+        QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
+    log("starting the application", Logger::ELogDetail);
+    const int exitCode = QApplication::exec();
+
+    applicationMutex->Stop();
+    delete applicationMutex;
+    return exitCode;
+}

@@ -1,0 +1,95 @@
+#include "platform/ApplicationMutex.h"
+
+#include "platform/ApplicationMutexHandle.h"
+
+#include <Logger/Logger.h>
+
+namespace {
+
+// How long Stop() waits before it says that the watcher is late (it then keeps waiting: ending
+// the program under a running thread would abort it).
+constexpr unsigned long kStopWarningMs = 5000;
+
+} // namespace
+
+ApplicationMutex::ApplicationMutex(QObject* parent, const QString& folder) : QThread(parent), iFolder(folder)
+{}
+
+ApplicationMutex::~ApplicationMutex()
+{
+    ApplicationMutexHandle* handle = iApplicationMutex.exchange(nullptr);
+    if (handle)
+        handle->Wake();
+    wait();
+    delete handle;
+}
+
+QString ApplicationMutex::tag(const char* operation) const
+{
+    return QStringLiteral("%1::%2").arg(QLatin1String(metaObject()->className()), QLatin1String(operation));
+}
+
+bool ApplicationMutex::Create()
+{
+    if (iApplicationMutex.load())
+        return true;
+    ApplicationMutexHandle::Outcome outcome = ApplicationMutexHandle::Outcome::Failed;
+    int error = 0;
+    std::unique_ptr<ApplicationMutexHandle> handle = ApplicationMutexHandle::Acquire(iFolder, outcome, error);
+    iLastError = error;
+    if (outcome == ApplicationMutexHandle::Outcome::AnotherInstance)
+        return false;
+    if (outcome == ApplicationMutexHandle::Outcome::Failed || !handle) {
+        Logger::LogAllowed(tag("Create"), QStringLiteral("Unable to create home mutex. Error: %1").arg(error),
+                           true, Logger::ELogWarning, 0);
+        return false;
+    }
+    iApplicationMutex.store(handle.release());
+    return true;
+}
+
+void ApplicationMutex::Stop()
+{
+    ApplicationMutexHandle* handle = iApplicationMutex.exchange(nullptr);
+    if (!handle)
+        return;
+    const QString stopTag = tag("Stop");
+    Logger::LogAllowed(stopTag, QStringLiteral("Before SetEvent(iApplicationMutex)."), true,
+                       Logger::ELogDetail, 0);
+    handle->Wake();
+    if (!wait(kStopWarningMs)) {
+        Logger::LogAllowed(stopTag, QStringLiteral("The watcher has not ended yet; waiting for it."), true,
+                           Logger::ELogWarning, 0);
+        wait();
+    }
+    Logger::LogAllowed(stopTag, QStringLiteral("Before CloseHandle(iApplicationMutex)."), true,
+                       Logger::ELogDetail, 0);
+    delete handle;
+    Logger::LogAllowed(stopTag, QStringLiteral("After CloseHandle(iApplicationMutex)."), true,
+                       Logger::ELogDetail, 0);
+}
+
+void ApplicationMutex::run()
+{
+    const QString runTag = tag("run");
+    for (;;) {
+        ApplicationMutexHandle* handle = iApplicationMutex.load();
+        if (!handle)
+            break;
+        const ApplicationMutexHandle::Event event = handle->Wait();
+        if (event == ApplicationMutexHandle::Event::Nothing)
+            continue;
+        if (!iApplicationMutex.load()) {
+            Logger::LogAllowed(runTag, QStringLiteral("iApplicationMutex is signaled and Stop() was called."),
+                               true, Logger::ELogDetail, 0);
+            return;
+        }
+        if (event == ApplicationMutexHandle::Event::AnotherStart) {
+            Logger::LogAllowed(runTag,
+                               QStringLiteral("Application already running, show running application."), true,
+                               Logger::ELogImportant, 0);
+            emit showExistingApp();
+        }
+    }
+    Logger::LogAllowed(runTag, QStringLiteral("iApplicationMutex is closed."), true, Logger::ELogDetail, 0);
+}

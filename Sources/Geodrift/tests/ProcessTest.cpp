@@ -1,0 +1,203 @@
+// The program itself, started as a user would: one instance per user, a second start brings the
+// first forward and ends, SIGTERM and SIGINT run the exit sequence, a killed instance does not
+// block the next start, and the start-up writes its lines into Log.txt.
+#include "IsolatedHome.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+const QString kStarted = QStringLiteral("DETAIL main: starting the application");
+const QString kShow = QStringLiteral("Application already running, show running application.");
+
+class ProcessTest : public testing::Test
+{
+protected:
+    // Starts the program in this test's home; environment entries are added.
+    std::unique_ptr<QProcess> start(const QStringList& environment = {})
+    {
+        auto program = std::make_unique<QProcess>();
+        QProcessEnvironment settings = iHome.environment();
+        settings.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de_DE"));
+        settings.insert(QStringLiteral("LSAN_OPTIONS"),
+                        QStringLiteral("suppressions=" GEODRIFT_LSAN_SUPPRESSIONS));
+        for (const QString& entry : environment)
+            settings.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        program->setProcessEnvironment(settings);
+        program->setProcessChannelMode(QProcess::ForwardedChannels);
+        program->start(QStringLiteral(GEODRIFT_EXECUTABLE), QStringList());
+        EXPECT_TRUE(program->waitForStarted(kTimeoutMs));
+        return program;
+    }
+
+    QString log() const
+    {
+        QFile file(iHome.logFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Waits until Log.txt holds text at least count times.
+    bool waitForLog(const QString& text, int count = 1) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (log().count(text) < count) {
+            if (timer.elapsed() > kTimeoutMs)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+    // The exit code after the signal; -1 when the program did not end normally.
+    static int endWith(QProcess& program, int signal)
+    {
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        if (!program.waitForFinished(kTimeoutMs) || program.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return program.exitCode();
+    }
+
+    // Whether the texts appear in Log.txt in this order (each after the one before).
+    ::testing::AssertionResult inOrder(const QStringList& texts, int from = 0) const
+    {
+        const QString written = log();
+        int position = from;
+        for (const QString& text : texts) {
+            const int found = written.indexOf(text, position);
+            if (found < 0)
+                return ::testing::AssertionFailure()
+                       << "missing or out of order: " << qPrintable(text) << "\n"
+                       << qPrintable(written);
+            position = found + text.size();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // A later start of the program: it must end at once with 0.
+    int startAgain()
+    {
+        std::unique_ptr<QProcess> later = start();
+        if (!later->waitForFinished(kTimeoutMs) || later->exitStatus() != QProcess::NormalExit)
+            return -1;
+        return later->exitCode();
+    }
+
+    IsolatedHome iHome;
+};
+
+TEST_F(ProcessTest, StartsOnceShowsItselfForASecondStartAndEndsOnSigterm)
+{
+    std::unique_ptr<QProcess> first = start({QStringLiteral("WHOLECHART_QB60_API_KEY=GD-SECRET-KEY-60")});
+    ASSERT_TRUE(waitForLog(kStarted));
+    EXPECT_TRUE(inOrder({
+        // Read before the log file was set, written all the same.
+        QStringLiteral("INFO Preferences::Preferences(): failed to read: ") + iHome.preferencesFile(),
+        QStringLiteral("ReadPreferences: Current system locale: de-DE"),
+        QStringLiteral("ReadPreferences: Using locale: de_DE"),
+        QStringLiteral("main: Loading qt translations"),
+        QStringLiteral("main: installing app translations"),
+        QStringLiteral("main: creating main window"),
+        QStringLiteral("main: resizing the main window"),
+        QStringLiteral("main: starting applicaiton events"),
+        kStarted,
+    }));
+
+    EXPECT_EQ(startAgain(), 0);
+    ASSERT_TRUE(waitForLog(QStringLiteral("onShowExistingApp: Enter.")));
+    EXPECT_TRUE(inOrder({kShow, QStringLiteral("onShowExistingApp: Enter.")}));
+
+    EXPECT_EQ(endWith(*first, SIGTERM), 0);
+    EXPECT_TRUE(inOrder({
+        QStringLiteral("Signal 15: ending the application."),
+        QStringLiteral("ApplicationMutex::Stop: Before SetEvent(iApplicationMutex)."),
+        QStringLiteral("ApplicationMutex::run: iApplicationMutex is signaled and Stop() was called."),
+        QStringLiteral("ApplicationMutex::Stop: Before CloseHandle(iApplicationMutex)."),
+        QStringLiteral("ApplicationMutex::Stop: After CloseHandle(iApplicationMutex)."),
+    }));
+    EXPECT_FALSE(log().contains(QStringLiteral("GD-SECRET")));
+    // The guard is gone with the instance.
+    EXPECT_TRUE(
+        QDir(iHome.runtimeDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).isEmpty());
+    // No preferences are written unless the user saves them; the autostart entry is.
+    EXPECT_FALSE(QFile::exists(iHome.preferencesFile()));
+    EXPECT_TRUE(QFile::exists(iHome.autostartEntry()));
+}
+
+TEST_F(ProcessTest, SigintEndsTheEventLoopToo)
+{
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitForLog(kStarted));
+    EXPECT_EQ(endWith(*program, SIGINT), 0);
+    EXPECT_TRUE(inOrder({QStringLiteral("Signal 2: ending the application."),
+                         QStringLiteral("After CloseHandle(iApplicationMutex).")}));
+}
+
+TEST_F(ProcessTest, AfterKillNineTheNextStartWins)
+{
+    std::unique_ptr<QProcess> killed = start();
+    ASSERT_TRUE(waitForLog(kStarted));
+    EXPECT_EQ(endWith(*killed, SIGKILL), -1);
+
+    std::unique_ptr<QProcess> next = start();
+    ASSERT_TRUE(waitForLog(kStarted, 2));
+    EXPECT_EQ(startAgain(), 0);
+    EXPECT_TRUE(waitForLog(kShow));
+    EXPECT_EQ(endWith(*next, SIGTERM), 0);
+}
+
+TEST_F(ProcessTest, GarbageOnTheSocketGivesOneShow)
+{
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitForLog(kStarted));
+
+    QLocalSocket caller;
+    caller.connectToServer(iHome.runtimeDir() + QStringLiteral("/GEODRIFTWIN32SINGLEINSTANCEMUTEX.socket"));
+    ASSERT_TRUE(caller.waitForConnected(kTimeoutMs));
+    QByteArray garbage(100 * 1024, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919) & 0xff);
+    caller.write(garbage);
+    caller.waitForBytesWritten(1000);
+    caller.abort();
+    ASSERT_TRUE(waitForLog(kShow));
+
+    // A real second start is the next show: the garbage made exactly one.
+    EXPECT_EQ(startAgain(), 0);
+    ASSERT_TRUE(waitForLog(kShow, 2));
+    EXPECT_EQ(endWith(*program, SIGTERM), 0);
+    EXPECT_EQ(log().count(kShow), 2);
+}
+
+TEST_F(ProcessTest, MissingTranslationLeavesTheLanguageUntranslated)
+{
+    QDir().mkpath(iHome.dataFolder());
+    QFile preferences(iHome.preferencesFile());
+    ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+    preferences.write(R"({"language": "fr_FR", "run at startup": "false"})");
+    preferences.close();
+
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitForLog(kStarted));
+    EXPECT_TRUE(inOrder(
+        {QStringLiteral("current language fr_FR, run at startup: 0"), QStringLiteral("Using locale: fr_FR"),
+         QStringLiteral("main: Loading qt translations"), QStringLiteral("main: creating main window")}));
+    EXPECT_FALSE(log().contains(QStringLiteral("installing app translations")));
+    EXPECT_FALSE(QFile::exists(iHome.autostartEntry()));
+    EXPECT_EQ(endWith(*program, SIGTERM), 0);
+}
+
+} // namespace
