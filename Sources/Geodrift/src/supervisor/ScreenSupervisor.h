@@ -1,0 +1,81 @@
+#pragma once
+
+#include "state/StewardManager.h"
+#include "supervisor/StickStorage.h"
+
+#include <Chartfix/TError.h>
+#include <Lodestar/InstalledPackageWithState.h>
+
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace NWholechart {
+class IManager;
+}
+
+// The supervisor as the tray, the pop-up and the screens see it: every question they ask and
+// every request they make, and the signals they follow. The real supervisor (NdsStewardManager)
+// and the tests' fake derive from it; the screens hold a ScreenSupervisor* and never cast it.
+//
+// Threads: GUI thread only, like StewardManager. Signals are emitted on the GUI thread.
+class ScreenSupervisor : public StewardManager
+{
+    Q_OBJECT
+
+public:
+    using PackagePtr = QSharedPointer<InstalledPackageWithState>;
+    using PackageList = QVector<PackagePtr>;
+
+    explicit ScreenSupervisor(QObject* parent = nullptr);
+    ~ScreenSupervisor() override;
+
+    // A copy of the stick's package list: shared pointers that stay valid however the list
+    // changes afterwards. Compare packages by the identity of the pointed-to object.
+    virtual PackageList GetDownloadedPackagesWithState() const = 0;
+    virtual bool IsNavigationType(const PackagePtr& aPackage) const = 0;
+
+    // Head-unit map space after the pending work, in bytes: free is never below 0, used is not
+    // clamped.
+    virtual qint64 GetProjectedFreeMapSpace() const = 0;
+    virtual qint64 GetProjectedUsedMapSpace() const = 0;
+    virtual void SetPendingRequiredMapSpace(qint64 aBytes) = 0;
+    virtual void SetPendingReleasedMapSpace(qint64 aBytes) = 0;
+
+    // The checked stick's volume, read when the stick was checked and after each change on it.
+    virtual StickStorage GetUsbStorageInfo() const = 0;
+
+    // Map operations; each ends in sendUpdateMainWindowUI (possibly before it returns).
+    virtual void UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate) = 0;
+    virtual void CancelUpdate(const PackagePtr& aPackage) = 0;
+    virtual void DeleteMap(const PackagePtr& aPackage) = 0;
+    virtual void RestoreMap(const PackagePtr& aPackage) = 0;
+    virtual void OnUpdateInstalledPackagesInProgress() = 0;
+
+    // The installed maps, the catalog and the full-map check have all answered.
+    virtual bool IsDeviceCheckComplete() const = 0;
+    // The full-map manager; null when there is none.
+    virtual std::shared_ptr<NWholechart::IManager> GetFullMapManager() const = 0;
+    virtual bool IsNewFullMapDownload() const = 0;
+    virtual void SetNewFullMapDownload(bool aNew) = 0;
+    // The state last derived from the checks and the engine, without the tool-update step.
+    virtual ApplicationState GetLastDerivedState() const = 0;
+
+    // True for the right-to-left user-interface languages ("he_il", "ar_sa", any letter case);
+    // an empty text asks for the language stored in the preferences.
+    static bool IsRightToLeftLanguage(const QString& aLocale = QString());
+
+public slots:
+    // End of stick finalisation; the screens also call it with EErrorNoStorageSpace and false
+    // when a download does not fit on the stick.
+    virtual void onNdsFileTreeFinalized(NChartfix::TError aError, bool aClearDownload) = 0;
+
+signals:
+    void sendUpdateProgress(QSharedPointer<InstalledPackageWithState> aInstalledPackage,
+                            bool aUpdateFreeSpace);
+    void closeSelectionScreen();
+    void sendUpdateMainWindowUI();
+    void sendDownloadStatusChanged();
+};

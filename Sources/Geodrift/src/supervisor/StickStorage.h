@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The checked stick's volume as the screens see it: a value read once by the supervisor, so a
+// screen never asks the disk (a pulled or slow stick must not stall the GUI thread).
+struct StickStorage
+{
+    // A stick passed its check and its volume could be read.
+    bool valid = false;
+    // The volume is mounted and readable.
+    bool ready = false;
+    // The stick's root folder (its mount point), the one path every later step works below.
+    QString rootPath;
+    qint64 bytesFree = 0;
+    qint64 bytesTotal = 0;
+};
