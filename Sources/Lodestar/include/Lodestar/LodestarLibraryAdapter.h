@@ -82,8 +82,8 @@ public:
     virtual void GetInstalledProductsRegions();
     virtual void GetUpdateCatalog();
     // Creates S/VeltorNDSUpdate/packages/downloaded_packages_info/ (a failure is logged) and a new
-    // module with its engine for the stick, replacing the module of an earlier stick. aUpdateUrl
-    // carries the access key and is never logged.
+    // module with its engine for the stick, replacing the module of an earlier stick without
+    // waiting for it (see above). aUpdateUrl carries the access key and is never logged.
     virtual void CreateChartfixModule(const QString& aDevicePath, const QString& aUpdateUrl,
                                       const QString& aCertificateBundlePath,
                                       NChartfix::IChartfixObserver& aObserver);
