@@ -4,6 +4,7 @@
 #include "support/EngineWorld.h"
 #include "support/PackageRecords.h"
 
+#include "engine/ModuleRetirement.h"
 #include "engine/VersionsToInclude.h"
 
 #include <Logger/LogCapture.h>
@@ -103,6 +104,8 @@ TEST(LibraryAdapter, WithoutAnEngineQueriesAnswerTheirDefaults)
          },
          "", ""},
     };
+    // Engines of earlier tests in this process may still be on their way out, logging.
+    LodestarEngine::ModuleRetirement::Instance().Retire([] {}).wait();
     LodestarLibraryAdapter adapter;
     for (const auto& c : cases) {
         LogCapture log;

@@ -156,6 +156,14 @@ public slots:
 private:
     struct ModuleParts;
 
+    // The module and the engine as a caller may hold them: each hold keeps the module's parts
+    // alive (and with them the relays and the configuration the engine refers to), so that the
+    // parts are destroyed in order wherever the last hold goes, which the retirement thread waits
+    // to be.
+    template <typename Target>
+    static boost::shared_ptr<Target> Lease(const std::shared_ptr<ModuleParts>& aParts,
+                                           const boost::shared_ptr<Target>& aTarget);
+    std::shared_ptr<ModuleParts> Parts() const;
     boost::shared_ptr<NChartfix::CChartfixModule> Module() const;
     boost::shared_ptr<NChartfix::IChartfix> Engine() const;
     // The engine with the observer its jobs report to.
@@ -178,7 +186,7 @@ private:
     std::shared_ptr<std::mutex> iStickMutex;
     std::atomic<quint64> iStick{0};
     mutable std::mutex iStateMutex;
-    std::unique_ptr<ModuleParts> iParts;
+    std::shared_ptr<ModuleParts> iParts;
     QString iDevicePath;
     QString iPackagesFolder;
     QWeakPointer<NdsMapsManager> iMapsManager;

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <exception>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -75,9 +76,16 @@ QString SamePath(const QString& aPath)
 } // namespace
 
 // One stick's module with what it reports through and is configured by. The relays and the
-// configuration outlive the module and its engine, which refer to them.
+// configuration outlive the module and its engine, which refer to them: the engine goes first, its
+// last jobs still reporting into the (detached) relays.
 struct LodestarLibraryAdapter::ModuleParts
 {
+    ~ModuleParts()
+    {
+        engine.reset();
+        module.reset();
+    }
+
     boost::shared_ptr<NChartfix::CChartfixConfigurationProvider> configuration;
     // To the observer given to CreateChartfixModule, and to this adapter for the job observers.
     std::shared_ptr<LodestarEngine::ObserverRelay> clientRelay;
@@ -88,11 +96,20 @@ struct LodestarLibraryAdapter::ModuleParts
     std::shared_future<void> retirement;
 };
 
+template <typename Target>
+boost::shared_ptr<Target> LodestarLibraryAdapter::Lease(const std::shared_ptr<ModuleParts>& aParts,
+                                                        const boost::shared_ptr<Target>& aTarget)
+{
+    if (!aTarget)
+        return {};
+    return boost::shared_ptr<Target>(aTarget.get(), [aParts](Target*) {});
+}
+
 LodestarLibraryAdapter::LodestarLibraryAdapter()
     : QObject(nullptr), iRunnerTimer(std::make_unique<QTimer>()),
       iEngineFactory(boost::make_shared<NChartfix::CChartfixEngineFactory>()),
       iLogBridge(boost::make_shared<ChartfixLogAdapter>()), iStickMutex(std::make_shared<std::mutex>()),
-      iParts(std::make_unique<ModuleParts>())
+      iParts(std::make_shared<ModuleParts>())
 {
     iParts->configuration = boost::make_shared<NChartfix::CChartfixConfigurationProvider>();
     // Connected once: starting the runner again must not pump twice per tick.
@@ -126,24 +143,30 @@ void LodestarLibraryAdapter::SetPreferredUpdateType(NChartfix::TPreferredUpdateT
     iPreferredUpdateType = aType;
 }
 
-boost::shared_ptr<NChartfix::CChartfixModule> LodestarLibraryAdapter::Module() const
+std::shared_ptr<LodestarLibraryAdapter::ModuleParts> LodestarLibraryAdapter::Parts() const
 {
     std::lock_guard<std::mutex> lock(iStateMutex);
-    return iParts->module;
+    return iParts;
+}
+
+boost::shared_ptr<NChartfix::CChartfixModule> LodestarLibraryAdapter::Module() const
+{
+    const auto parts = Parts();
+    return Lease(parts, parts->module);
 }
 
 boost::shared_ptr<NChartfix::IChartfix> LodestarLibraryAdapter::Engine() const
 {
-    std::lock_guard<std::mutex> lock(iStateMutex);
-    return iParts->engine;
+    const auto parts = Parts();
+    return Lease(parts, parts->engine);
 }
 
 boost::shared_ptr<NChartfix::IChartfix>
 LodestarLibraryAdapter::Engine(std::shared_ptr<NChartfix::IChartfixObserver>& aObserver) const
 {
-    std::lock_guard<std::mutex> lock(iStateMutex);
-    aObserver = iParts->selfRelay;
-    return iParts->engine;
+    const auto parts = Parts();
+    aObserver = parts->selfRelay;
+    return Lease(parts, parts->engine);
 }
 
 QSharedPointer<NdsMapsManager> LodestarLibraryAdapter::MapsManager() const
@@ -165,10 +188,11 @@ bool LodestarLibraryAdapter::RetirementDone() const
 void LodestarLibraryAdapter::RetireModule()
 {
     ++iStick; // work on the old stick gives up at its next step
-    auto old = std::make_shared<ModuleParts>();
+    std::shared_ptr<ModuleParts> old;
     {
         std::lock_guard<std::mutex> state(iStateMutex);
-        std::swap(*old, *iParts);
+        old = std::move(iParts);
+        iParts = std::make_shared<ModuleParts>();
         // The queries before the next module keep a configuration to ask.
         iParts->configuration = boost::make_shared<NChartfix::CChartfixConfigurationProvider>();
         iParts->retirement = old->retirement;
@@ -184,16 +208,16 @@ void LodestarLibraryAdapter::RetireModule()
     }
     const std::shared_ptr<std::mutex> stickMutex = iStickMutex;
     const std::shared_future<void> gone =
-        LodestarEngine::ModuleRetirement::Instance().Retire([old, stickMutex] {
+        LodestarEngine::ModuleRetirement::Instance().Retire([old = std::move(old), stickMutex]() mutable {
             // The pass or the write on the old stick that may be running gives up (its stick changed).
             {
                 const std::lock_guard<std::mutex> passOver(*stickMutex);
             }
-            old->engine.reset();
-            old->module.reset();
-            old->selfRelay.reset();
-            old->clientRelay.reset();
-            old->configuration.reset();
+            // Callers let go of what they hold soon, and no new hold can be taken: the parts are
+            // destroyed here, not on a caller's thread.
+            while (old.use_count() > 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            old.reset();
         });
     std::lock_guard<std::mutex> state(iStateMutex);
     iParts->retirement = gone;
@@ -215,7 +239,7 @@ void LodestarLibraryAdapter::CreateChartfixModule(const QString& aDevicePath, co
 
     RetireModule();
 
-    auto parts = std::make_unique<ModuleParts>();
+    auto parts = std::make_shared<ModuleParts>();
     parts->configuration = boost::make_shared<NChartfix::CChartfixConfigurationProvider>();
     parts->clientRelay = std::make_shared<LodestarEngine::ObserverRelay>(aObserver);
     parts->selfRelay =
@@ -308,23 +332,17 @@ void LodestarLibraryAdapter::GetInstalledProductsRegions()
 
 void LodestarLibraryAdapter::GetUpdateCatalog()
 {
-    std::shared_ptr<NChartfix::IChartfixObserver> observer;
-    boost::shared_ptr<NChartfix::IChartfix> engine;
-    QString metaDataRoot;
-    {
-        std::lock_guard<std::mutex> lock(iStateMutex);
-        engine = iParts->engine;
-        observer = iParts->selfRelay;
-        metaDataRoot = QString::fromStdString(iParts->configuration->GetMetaDataRootPath());
-    }
+    const auto parts = Parts();
+    const auto engine = Lease(parts, parts->engine);
     if (!engine) {
         LogEngineMissing("GetUpdateCatalog", kNoEngineForJobs);
         return;
     }
-    const auto versions = LodestarEngine::VersionsToIncludeFor(metaDataRoot);
+    const auto versions = LodestarEngine::VersionsToIncludeFor(
+        QString::fromStdString(parts->configuration->GetMetaDataRootPath()));
     engine->GetUpdateCatalog(
         kCatalogType, versions,
-        boost::make_shared<NChartfix::CGetUpdateCatalogObserver>(*observer, kCatalogType),
+        boost::make_shared<NChartfix::CGetUpdateCatalogObserver>(*parts->selfRelay, kCatalogType),
         static_cast<NChartfix::TPreferredUpdateType>(iPreferredUpdateType.load()));
 }
 
@@ -415,7 +433,7 @@ LodestarLibraryAdapter::WriteToStick(quint64 aStick, const QString& aDevicePath,
         std::lock_guard<std::mutex> state(iStateMutex);
         if (iStick.load() != aStick || !iParts->module || SamePath(iDevicePath) != SamePath(aDevicePath))
             return StickWrite::StickChanged;
-        module = iParts->module;
+        module = Lease(iParts, iParts->module);
     }
     // A job that runs on would change the files while they are listed; no pass starts a new one
     // while the stick lock is held.
