@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 using ChartfixTest::FaultyFileOps;
@@ -68,4 +69,38 @@ TEST(AtomicFile, MissingFolder)
     EXPECT_FALSE(NChartfix::NFiles::WriteFileAtomically(folder.file("pulled/ACTIONS.JSON"), "x", error));
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
     EXPECT_TRUE(NChartfix::NFiles::RemoveFileIfPresent(folder.file("missing"), error));
+}
+
+// A write killed between its temporary and the rename leaves the temporary behind; the next write
+// of the same file removes it, and nothing of other files.
+TEST(AtomicFile, ALaterWriteRemovesWhatAKilledWriteLeft)
+{
+    TestSupport::TempDir folder;
+    const std::string path = folder.file("ACTIONS.JSON");
+    TestSupport::writeFile(path, "old");
+    const int status = TestSupport::runForked([&] {
+        static const NChartfix::NFiles::TFileOps killedAtTheSync = [] {
+            NChartfix::NFiles::TFileOps ops = NChartfix::NFiles::SystemFileOps();
+            ops.fsync = [](int) -> int {
+                ::raise(SIGKILL);
+                return -1;
+            };
+            return ops;
+        }();
+        NChartfix::NFiles::CScopedFileOps killed(killedAtTheSync);
+        std::string error;
+        return NChartfix::NFiles::WriteFileAtomically(path, "new", error) ? 0 : 1;
+    });
+    ASSERT_EQ(status, -1) << "the writer was killed";
+    ASSERT_EQ(NamesIn(folder.path()).size(), 2u) << "with its temporary left behind";
+    for (const std::string name :
+         {"ACTIONS.JSON.tmp12_0", "fetched_cache.txt.tmp12_0", "ACTIONS.JSON.tmp", "ACTIONS.JSON.tmpx_1"})
+        TestSupport::writeFile(folder.file(name), "");
+
+    std::string error;
+    ASSERT_TRUE(NChartfix::NFiles::WriteFileAtomically(path, "newer", error)) << error;
+    EXPECT_EQ(TestSupport::readFile(path), "newer");
+    EXPECT_EQ(NamesIn(folder.path()),
+              (std::vector<std::string>{"ACTIONS.JSON", "ACTIONS.JSON.tmp", "ACTIONS.JSON.tmpx_1",
+                                        "fetched_cache.txt.tmp12_0"}));
 }

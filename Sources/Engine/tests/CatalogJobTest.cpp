@@ -3,10 +3,12 @@
 #include "DescribePackages.h"
 #include "EngineStick.h"
 #include "FailingSource.h"
+#include "Pump.h"
 #include "RecordingLogger.h"
 
 #include "catalog/CGetUpdateCatalogJob.h"
 #include "catalog/CGetUpdatePackageInfoJob.h"
+#include "executor/CIsolatedExecutionStrategy.h"
 #include "sources/CUpdateSourceFactory.h"
 
 #include "GeneratedStick.h"
@@ -21,6 +23,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -131,6 +134,30 @@ TEST(CatalogJob, RefreshesFromTheUpdateServiceAndReusesTheCatalogs)
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(second[i].updateId, first[i].updateId);
     EXPECT_FALSE(catalog.registry.GetUpdateSource(second[0].updateId));
+}
+
+// A service that answers nothing holds a refresh for up to 30 seconds a request: a cancel (a
+// module destroyed, a new stick) ends it at the transfer's next progress report instead.
+TEST(CatalogJob, ACancelEndsARefreshOnASilentService)
+{
+    TCatalogStick catalog(1, 1);
+    TestSupport::ServedMirror served(catalog.generated.mirrorDir());
+    served.server().control(R"({"stall": 30, "stall_after": 1})");
+    auto job = boost::make_shared<CGetUpdateCatalogJob>(CGetCatalogJobInput{
+        catalog.stick.Config(), catalog.registry, boost::none, ECatalogRefresh0,
+        EIncludeZeroAndHighestVersion, TSourceList{catalog.factory.Create(served.sourceUri())},
+        catalog.stick.General()});
+    CIsolatedExecutionStrategy strategy;
+    CJobExecutor executor(strategy, 1);
+    executor.AddNewJob(job);
+    ASSERT_TRUE(ChartfixTest::PumpUntil(
+        executor, [&] { return !served.server().requestLines().empty(); }, std::chrono::seconds(10)));
+    const auto cancelled = std::chrono::steady_clock::now();
+    job->Cancel();
+    ASSERT_TRUE(ChartfixTest::PumpUntilIdle(executor, std::chrono::seconds(20)));
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(10))
+        << "long before the service would have answered";
+    EXPECT_EQ(job->GetError(), EErrorJobCancelled);
 }
 
 TEST(CatalogJob, FetchedUpdatesAreMarked)

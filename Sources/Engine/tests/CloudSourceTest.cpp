@@ -157,6 +157,15 @@ TEST_F(CloudSource, BrokenTransfers)
               "NoNetworkConnectionError: No network connection: " + CurlText(CURLE_COULDNT_CONNECT));
 }
 
+// A hostile service announces a length and goes on sending: the answer is cut off where its
+// length ends, with libcurl's error for it.
+TEST_F(CloudSource, AnswerLongerThanItsContentLengthIsCutOff)
+{
+    iServed.server().control(R"({"overlong": 1048576})");
+    EXPECT_EQ(Fetch(iCatalog), "UpdateSourceError: " + CurlText(CURLE_FILESIZE_EXCEEDED));
+    EXPECT_LE(iBody.size(), iContent.size());
+}
+
 TEST_F(CloudSource, RedirectsAreBoundedAndStayOnHttp)
 {
     // Followed within the service.

@@ -136,6 +136,29 @@ TEST(EngineFactory, BuildsTheEngineForTheStick)
     EXPECT_FALSE(logger->Contains("General.json parser error"));
 }
 
+// Temporaries of writes killed in an earlier run on this stick go when an engine starts on it.
+TEST(EngineFactory, LeftoversOfKilledWritesGoWhenTheEngineStarts)
+{
+    ModuleStick stick;
+    const std::vector<std::string> leftovers = {stick.PackagesRoot() + "/ACTIONS.JSON.tmp4711_0",
+                                                stick.CacheFolder() + "fetched_cache.txt.tmp4711_3"};
+    for (const std::string& leftover : leftovers)
+        TestSupport::writeFile(leftover, "half written");
+    TestSupport::writeFile(stick.PackagesRoot() + "/ACTIONS.JSON", "kept");
+    TestSupport::writeFile(stick.CacheFile(), "kept");
+
+    RecordingChartfixObserver client;
+    CCountingActivity activity;
+    CChartfixConfigurationProvider configuration;
+    configuration.Initialise(stick.MetaDataRoot(), stick.PackagesRoot(), stick.Stick(), stick.CacheFolder(),
+                             stick.FileMirrorUri(), "", "eng", "USA");
+    const auto engine = CChartfixEngineFactory().Create(configuration, activity, client, false);
+    for (const std::string& leftover : leftovers)
+        EXPECT_FALSE(TestSupport::exists(leftover)) << leftover;
+    EXPECT_EQ(TestSupport::readFile(stick.PackagesRoot() + "/ACTIONS.JSON"), "kept");
+    EXPECT_EQ(TestSupport::readFile(stick.CacheFile()), "kept");
+}
+
 TEST(EngineFactory, ABrokenGeneralFileOnlyWarns)
 {
     ScopedRecordingLogger logger;

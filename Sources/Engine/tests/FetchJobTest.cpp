@@ -1,6 +1,7 @@
 // The fetch job over a generated stick whose updates a catalog job registered: from a "file://"
 // mirror, from the local update service (stalled to cancel in flight), and from sources that fail.
 #include "FailingSource.h"
+#include "FaultyFileOps.h"
 #include "FolderListing.h"
 #include "RecordingJobObserver.h"
 #include "RecordingLogger.h"
@@ -122,9 +123,8 @@ TEST(FetchJob, PreparingDependsOnTheUpdatesState)
         TError error;
         const char* text;
     };
+    // An update found fetched is looked at when the job runs (FetchedMeansFilesOnTheStick).
     const Case cases[] = {
-        {"already fetched", EStateFetched, true, EErrorNone, ""},
-        {"fetched, without a source", EStateFetched, false, EErrorNone, ""},
         {"being fetched by another job", EStateFetching, true, EErrorRequestInProgress,
          "Cannot prepare update 1 because it is already in progress"},
         {"installed", EStateInstalled, true, EErrorUpdateNotFound, "Invalid update state 7"},
@@ -160,6 +160,101 @@ TEST(FetchJob, PreparingDependsOnTheUpdatesState)
         EXPECT_TRUE(logger->Contains("I CFetchJob::Prepare [" + std::to_string(job->GetJobHandle()) +
                                      "] UpdateId: " + std::to_string(id)));
     }
+}
+
+// "Fetched" is what is on the stick when the job runs: a listing that ran between the job's
+// Prepare and its download may have deleted the files (and their cache line) meanwhile.
+TEST(FetchJob, FetchedMeansFilesOnTheStick)
+{
+    RegisteredStick stick;
+    stick.Register(stick.FileMirror());
+    const int32_t id = stick.IdOf("P1R1 1->2");
+    ASSERT_TRUE(ChartfixTest::RunJob(FetchJob(stick, id)));
+    ASSERT_EQ(stick.registry.GetUpdateState(id), EStateFetched);
+    const auto fetched = FilesBelow(stick.FetchDir());
+
+    // Still there: nothing is asked of the source, nothing recorded again.
+    const auto registered = stick.registry.GetUpdate(id);
+    const auto replaceSource = [&](boost::shared_ptr<CChartfixSource> aSource) {
+        stick.registry.AddUpdate(CUpdateInfo(registered->GetFromVersion(), registered->GetVersion(),
+                                             *registered->GetUpdateRegionInfo(), registered->GetUpdateInfo(),
+                                             false, aSource));
+        stick.registry.SetUpdateState(id, EStateFetched);
+    };
+    replaceSource(boost::make_shared<CFailingSource>([] { throw std::logic_error("nothing is fetched"); }));
+    const auto present = FetchJob(stick, id);
+    ASSERT_TRUE(ChartfixTest::RunJob(present));
+    EXPECT_EQ(present->GetError(), EErrorNone);
+    EXPECT_EQ(stick.stick.ReadCache(), "R:1:2:1:2:1:1:\n");
+
+    // Deleted by a listing, cache line included: fetched again and recorded again.
+    const auto deleteTheFetch = [&] {
+        std::filesystem::remove_all(stick.FetchDir());
+        std::filesystem::create_directories(stick.FetchDir());
+        std::filesystem::remove(stick.stick.CacheFilePath());
+    };
+    deleteTheFetch();
+    replaceSource(stick.FileMirror());
+    const auto gone = FetchJob(stick, id);
+    ASSERT_TRUE(ChartfixTest::RunJob(gone));
+    EXPECT_EQ(gone->GetError(), EErrorNone);
+    EXPECT_EQ(FilesBelow(stick.FetchDir()), fetched);
+    EXPECT_EQ(stick.stick.ReadCache(), "R:1:2:1:2:1:1:\n");
+    EXPECT_EQ(stick.registry.GetUpdateState(id), EStateFetched);
+
+    // Gone, and no source to fetch it from: not found, and no longer taken for fetched.
+    deleteTheFetch();
+    replaceSource(nullptr);
+    const auto sourceless = FetchJob(stick, id);
+    ASSERT_TRUE(ChartfixTest::RunJob(sourceless));
+    EXPECT_EQ(sourceless->GetError(), EErrorUpdateNotFound);
+    EXPECT_EQ(stick.stick.ReadCache(), "<none>");
+}
+
+// A fetch the cache could not record would be taken for a stray file by the next listing and
+// deleted: it fails before anything is downloaded.
+TEST(FetchJob, AFetchThatCannotBeRecordedFails)
+{
+    RegisteredStick stick;
+    stick.Register(stick.FileMirror());
+    const int32_t id = stick.IdOf("P1R1 1->2");
+    const auto job = FetchJob(stick, id);
+    {
+        ChartfixTest::FaultyFileOps full(ChartfixTest::FaultyFileOps::EWrite, ENOSPC, "fetched_cache.txt");
+        ASSERT_TRUE(ChartfixTest::RunJob(job));
+    }
+    EXPECT_EQ(job->GetError(), EErrorNoWriteAccess);
+    EXPECT_EQ(stick.registry.GetUpdateState(id), EStateAvailable);
+    EXPECT_EQ(stick.stick.ReadCache(), "<none>");
+    EXPECT_EQ(FilesBelow(stick.FetchDir()).count("00000001/00000002/00000001/00000001/BB1.SQL"), 0u);
+}
+
+// A hostile service sends an update file without end: the download stops at the size the summary
+// gives for it, and nothing of it stays on the stick.
+TEST(FetchJob, AnEndlessAnswerStopsAtTheAnnouncedSize)
+{
+    ScopedRecordingLogger logger;
+    RegisteredStick stick;
+    TestSupport::ServedMirror served(stick.generated.mirrorDir());
+    stick.Register(stick.factory.Create(served.sourceUri()));
+    const int32_t id = stick.IdOf("P1R1 1->2");
+    served.server().control(R"({"endless": true, "only_uri": "BB1.SQL"})");
+
+    CIsolatedExecutionStrategy strategy;
+    CJobExecutor executor(strategy, 1);
+    const auto job = FetchJob(stick, id);
+    executor.AddNewJob(job);
+    const bool ended = PumpUntilIdle(executor, std::chrono::seconds(20));
+    if (!ended) {
+        job->Cancel(); // so that the executor can be destroyed
+        PumpUntilIdle(executor);
+    }
+    ASSERT_TRUE(ended) << "the download went on";
+    EXPECT_EQ(job->GetError(), EErrorUnexpected);
+    EXPECT_TRUE(logger->Contains("bytes the file can have")) << logger->Dump();
+    EXPECT_EQ(stick.registry.GetUpdateState(id), EStateAvailable);
+    for (const std::string& file : FilesBelow(stick.FetchDir()))
+        EXPECT_EQ(file.find("BB1.SQL"), std::string::npos) << file;
 }
 
 TEST(FetchJob, RequiredDiskSpaceIsWhatRemainsToBeFetched)

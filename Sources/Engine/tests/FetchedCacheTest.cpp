@@ -167,6 +167,48 @@ TEST(FetchedCache, AppendKeepsAFileWithoutFinalLineEnd)
     EXPECT_EQ(TestSupport::readFile(cache.file()), "P:1:2:3:4:5:\nP:6:7:3:4:5:\n");
 }
 
+// A fetch retried after a kill records itself again: the line is there once.
+TEST(FetchedCache, AnAppendNeverRepeatsALine)
+{
+    CacheFolder cache;
+    TestSupport::writeFile(cache.file(), "R:1:2:3:4:5:6:\nP:1:2:3:4:5:");
+    const TDownloadedUpdateRegion region(1, 2, UpdateRegion(Product(3, 4, 5), 6));
+    const TDownloadedProduct product(1, 2, Product(3, 4, 5));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_TRUE(Cache().SaveDownloadedPackageToCache(cache.path(), region));
+        EXPECT_TRUE(Cache().SaveDownloadedPackageToCache(cache.path(), product));
+    }
+    EXPECT_EQ(TestSupport::readFile(cache.file()), "R:1:2:3:4:5:6:\nP:1:2:3:4:5:");
+    EXPECT_TRUE(
+        Cache().SaveDownloadedPackageToCache(cache.path(), TDownloadedProduct(1, 3, Product(3, 4, 5))));
+    EXPECT_EQ(TestSupport::readFile(cache.file()), "R:1:2:3:4:5:6:\nP:1:2:3:4:5:\nP:1:3:3:4:5:\n");
+}
+
+// Only a file that does not exist is empty: one that exists but cannot be read (a damaged or pulled
+// stick) is neither taken for empty nor replaced.
+TEST(FetchedCache, AFileThatCannotBeReadIsNeverRewritten)
+{
+    using ChartfixTest::FaultyFileOps;
+    CacheFolder cache;
+    const std::string old = "R:1:2:3:4:5:6:\nP:1:2:3:4:5:\n";
+    TestSupport::writeFile(cache.file(), old);
+    for (const auto step : {FaultyFileOps::EOpenForReading, FaultyFileOps::ERead}) {
+        SCOPED_TRACE(FaultyFileOps::Name(step));
+        FaultyFileOps pulled(step, EIO, "fetched_cache.txt");
+        auto read = NFiles::EReadResult::EOk;
+        EXPECT_TRUE(Entries(Cache().ReadTheCachedSelection(cache.path(), read)).empty());
+        EXPECT_TRUE(NFiles::IsUnreadable(read));
+        EXPECT_FALSE(
+            Cache().SaveDownloadedPackageToCache(cache.path(), TDownloadedProduct(7, 8, Product(3, 4, 5))));
+        EXPECT_FALSE(Cache().RemoveDownloadedPackageFromCache(cache.path(),
+                                                              TDownloadedProduct(1, 2, Product(3, 4, 5))));
+    }
+    EXPECT_EQ(TestSupport::readFile(cache.file()), old);
+    auto read = NFiles::EReadResult::EOk;
+    Cache().ReadTheCachedSelection(cache.folder.file("missing/"), read);
+    EXPECT_EQ(read, NFiles::EReadResult::EMissing);
+}
+
 // A full or pulled stick, or a file too large to read, keeps the file as it was.
 TEST(FetchedCache, FailedWritesKeepTheOldFile)
 {

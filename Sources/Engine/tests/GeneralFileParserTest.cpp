@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 using NChartfix::CGeneralFileParser;
@@ -161,7 +162,7 @@ void PrintTo(const MapSpaceCase& aCase, std::ostream* aStream)
 class GeneralFileMapSpace : public testing::TestWithParam<MapSpaceCase>
 {};
 
-TEST_P(GeneralFileMapSpace, MustBeAnUnsigned64BitInteger)
+TEST_P(GeneralFileMapSpace, MustBeANonNegativeSigned64BitInteger)
 {
     const MapSpaceCase& c = GetParam();
     GeneralJsonBuilder builder;
@@ -186,7 +187,10 @@ TEST_P(GeneralFileMapSpace, MustBeAnUnsigned64BitInteger)
 INSTANTIATE_TEST_SUITE_P(
     Table, GeneralFileMapSpace,
     testing::Values(MapSpaceCase{"Plain", "123", true, 123}, MapSpaceCase{"Zero", "0", true, 0},
-                    MapSpaceCase{"Largest", "18446744073709551615", true, -1},
+                    MapSpaceCase{"LargestSigned", "9223372036854775807", true, INT64_MAX},
+                    // Kept as signed 64 bits: a larger count would turn negative.
+                    MapSpaceCase{"AboveSigned", "9223372036854775808", false, 0},
+                    MapSpaceCase{"LargestUnsigned", "18446744073709551615", false, 0},
                     MapSpaceCase{"Negative", "-1", false, 0}, MapSpaceCase{"Fraction", "1.5", false, 0},
                     MapSpaceCase{"Exponent", "1e3", false, 0}, MapSpaceCase{"String", "\"100\"", false, 0},
                     MapSpaceCase{"Absent", nullptr, false, 0}),

@@ -1,9 +1,13 @@
 // The installed-products-and-regions job: the package list, the clean-up of fetched updates by
 // the two decision tables, empty folders, and the ACTIONS.JSON merge.
 #include "EngineStick.h"
+#include "FaultInjection.h"
 #include "FaultyFileOps.h"
+#include "FolderListing.h"
 #include "RecordingLogger.h"
 
+#include "files/FolderCleanup.h"
+#include "files/Links.h"
 #include "installed/CGetInstalledProductsRegionsJob.h"
 #include "installed/FetchedUpdateRules.h"
 
@@ -19,12 +23,15 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 using namespace NChartfix;
 using ChartfixTest::EngineStick;
 using ChartfixTest::ScopedRecordingLogger;
 using TestSupport::ActionsJsonBuilder;
+using TestSupport::FaultInjection;
 using TestSupport::GeneralJsonBuilder;
 using TestSupport::NdsFixture;
 
@@ -209,6 +216,202 @@ TEST(InstalledProductsJob, UnreadableCacheRemovesNothing)
     installed.Run();
     EXPECT_TRUE(TestSupport::exists(installed.Fetched(1, "R1_BB1.SQL")));
     EXPECT_EQ(std::filesystem::file_size(installed.stick.CacheFilePath()), 17u * 1024 * 1024);
+}
+
+// Only "does not exist" means "no cache" or "no actions": a stick that fails a read (EIO, no
+// permission) fails the job before anything is removed. Without that, one failed open of the cache
+// emptied the fetch folder, and one of ACTIONS.JSON removed it with a fetched update.
+TEST(InstalledProductsJob, AFileThatCannotBeReadFailsTheJobAndRemovesNothing)
+{
+    if (!FaultInjection::InChild())
+        return;
+    struct Case
+    {
+        const char* file;
+        FaultInjection::ECall call;
+        int error;
+    };
+    const Case cases[] = {
+        {"fetched_cache.txt", FaultInjection::EOpenForReading, EIO},
+        {"fetched_cache.txt", FaultInjection::EOpenForReading, EACCES},
+        {"fetched_cache.txt", FaultInjection::ERead, EIO},
+        {"ACTIONS.JSON", FaultInjection::EOpenForReading, EIO},
+        {"ACTIONS.JSON", FaultInjection::ERead, EIO},
+    };
+    const auto fixture = std::make_shared<NdsFixture>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.call) + " " + std::strerror(c.error));
+        ScopedRecordingLogger logger;
+        TInstalledStick installed(fixture);
+        installed.fixture.prefetch();
+        const auto fetched = ChartfixTest::FilesBelow(installed.fixture.fetchDir());
+        installed.stick.WriteCache("R:1:2:1:2:3:1:\n");
+        Action(1, kUpdate).write(installed.stick.ActionsFolder());
+        const std::string actions = TestSupport::readFile(installed.stick.ActionsFilePath());
+        const std::string path = std::string(c.file) == "ACTIONS.JSON" ? installed.stick.ActionsFilePath()
+                                                                       : installed.stick.CacheFilePath();
+        boost::shared_ptr<CGetInstalledProductsRegionsJob> job;
+        {
+            FaultInjection damaged(path, {c.call}, c.error);
+            job = installed.Run();
+        }
+        EXPECT_EQ(job->GetError(), EErrorMapAccess);
+        EXPECT_TRUE(logger->Contains("Could not read " + path)) << logger->Dump();
+        EXPECT_EQ(installed.Packages().size(), 3u) << "the packages read before are handed over";
+        EXPECT_EQ(ChartfixTest::FilesBelow(installed.fixture.fetchDir()), fetched);
+        EXPECT_EQ(installed.stick.ReadCache(), "R:1:2:1:2:3:1:\n");
+        EXPECT_EQ(TestSupport::readFile(installed.stick.ActionsFilePath()), actions);
+    }
+}
+
+// An ACTIONS.JSON that cannot be used may name any fetched update: it stays byte for byte, and no
+// fetched update goes. Only a file that parsed (with or without actions) counts. The cache records
+// a fetched update 1 -> 2 of region 1 (installed at 1), which goes unless an update is wanted.
+TEST(InstalledProductsJob, WhatBecomesOfActionsFileAndFetchedUpdate)
+{
+    if (!FaultInjection::InChild())
+        return;
+    const std::string valid =
+        R"({"version":"3.3","actions":{"7":{"1":{"2":{"3":{"1":{"operation":"UPDATE","type":"INCREMENTAL","force_partial":false}}}}}}})";
+    struct Case
+    {
+        const char* name;
+        // nullptr: no file.
+        const char* content;
+        bool unreadable;
+        TError error;
+        bool fetchedKept;
+        // "same": byte for byte as before; "none": no file; "update": the action of region 1.
+        const char* fileAfter;
+    };
+    const std::string truncated = valid.substr(0, valid.size() / 2);
+    const std::string tooLarge = std::string(16 * 1024 * 1024, ' ') + valid;
+    const std::string unknownVersion = R"({"version":"4.0","actions":{}})";
+    const Case cases[] = {
+        {"missing", nullptr, false, EErrorNone, false, "none"},
+        {"empty", "", false, EErrorNone, true, "same"},
+        {"unreadable", valid.c_str(), true, EErrorMapAccess, true, "same"},
+        {"truncated", truncated.c_str(), false, EErrorNone, true, "same"},
+        {"over the size limit", tooLarge.c_str(), false, EErrorNone, true, "same"},
+        {"version 4.0", unknownVersion.c_str(), false, EErrorNone, true, "same"},
+        {"valid without actions", R"({"version":"3.3","actions":{}})", false, EErrorNone, false, "none"},
+        {"valid with actions", valid.c_str(), false, EErrorNone, true, "update"},
+    };
+    const auto fixture = std::make_shared<NdsFixture>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedRecordingLogger logger;
+        TInstalledStick installed(fixture);
+        installed.fixture.prefetch();
+        installed.stick.WriteCache("R:1:2:1:2:3:1:\n");
+        const std::string file = installed.stick.ActionsFilePath();
+        if (c.content)
+            TestSupport::writeFile(file, c.content);
+        boost::shared_ptr<CGetInstalledProductsRegionsJob> job;
+        {
+            FaultInjection damaged(c.unreadable ? file : installed.stick.ActionsFolder() + "/none",
+                                   {FaultInjection::EOpenForReading}, EIO);
+            job = installed.Run();
+        }
+        EXPECT_EQ(job->GetError(), c.error) << logger->Dump();
+        EXPECT_EQ(TestSupport::exists(installed.Fetched(1, "R1_BB1.SQL")), c.fetchedKept);
+        EXPECT_EQ(installed.stick.ReadCache(), c.fetchedKept ? "R:1:2:1:2:3:1:\n" : "");
+        const std::string after(c.fileAfter);
+        if (after == "none") {
+            EXPECT_FALSE(TestSupport::exists(file));
+        } else if (after == "same") {
+            ASSERT_TRUE(TestSupport::exists(file));
+            EXPECT_TRUE(TestSupport::readFile(file) == c.content) << "changed";
+        } else {
+            EXPECT_EQ(installed.ActionOf(1).operation, EOperationUpdate);
+            NdsFileTreeJsonFilesParser parser;
+            const auto written =
+                parser.ParseActionsJson(parser.LoadActionsJson(installed.stick.ActionsFolder()));
+            ASSERT_EQ(written.size(), 1u);
+            EXPECT_EQ(written[0].updateAction.operation, EOperationUpdate);
+        }
+        if (after == "same" && !c.unreadable) {
+            EXPECT_TRUE(logger->Contains("E ACTIONS.JSON cannot be used (")) << logger->Dump();
+        }
+    }
+}
+
+// A fetch folder or map folder reached through a link could lie anywhere: the job refuses it and
+// removes nothing there (before, an empty cache emptied the linked folder's target).
+TEST(InstalledProductsJob, NothingIsRemovedThroughALink)
+{
+    TestSupport::TempDir elsewhere;
+    TestSupport::writeFile(elsewhere.file("precious/file.bin"), "not the stick's");
+    std::filesystem::create_directories(elsewhere.file("empty"));
+
+    TInstalledStick fetchLinked;
+    std::filesystem::remove_all(fetchLinked.fixture.fetchDir());
+    std::filesystem::create_directory_symlink(elsewhere.path(), fetchLinked.fixture.fetchDir());
+    EngineStick stick(fetchLinked.fixture.deviceDir(), fetchLinked.fixture.fetchDir());
+    auto job = boost::make_shared<CGetInstalledProductsRegionsJob>(
+        CGetInstalledProductsRegionsJobInput{stick.Config(), stick.General()});
+    ASSERT_TRUE(ChartfixTest::RunJob(job));
+    EXPECT_EQ(job->GetError(), EErrorNoWriteAccess);
+    EXPECT_TRUE(TestSupport::exists(elsewhere.file("precious/file.bin")));
+    EXPECT_TRUE(std::filesystem::is_directory(elsewhere.file("empty")));
+
+    NdsFixture mapLinked;
+    std::filesystem::rename(mapLinked.deviceDir(), elsewhere.file("device"));
+    std::filesystem::create_directory_symlink(elsewhere.file("device"), mapLinked.deviceDir());
+    EngineStick mapStick(mapLinked.deviceDir(), mapLinked.fetchDir());
+    job = boost::make_shared<CGetInstalledProductsRegionsJob>(
+        CGetInstalledProductsRegionsJobInput{mapStick.Config(), mapStick.General()});
+    ASSERT_TRUE(ChartfixTest::RunJob(job));
+    EXPECT_EQ(job->GetError(), EErrorMapAccess);
+}
+
+TEST(FolderCleanup, LinksAreNeverFollowed)
+{
+    TestSupport::TempDir folder;
+    TestSupport::writeFile(folder.file("target/file.bin"), "x");
+    std::filesystem::create_directories(folder.file("target/empty"));
+    std::filesystem::create_directory_symlink(folder.file("target"), folder.file("link"));
+    std::string error;
+    EXPECT_FALSE(NFiles::EmptyFolder(folder.file("link"), error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_THROW(NFiles::EmptyFoldersBelow(folder.file("link")), std::runtime_error);
+    EXPECT_TRUE(TestSupport::exists(folder.file("target/file.bin")));
+    EXPECT_TRUE(TestSupport::exists(folder.file("target/empty")));
+
+    // A link inside the folder is removed, not what it points to.
+    std::filesystem::create_directories(folder.file("fetch"));
+    std::filesystem::create_directory_symlink(folder.file("target"), folder.file("fetch/inner"));
+    EXPECT_TRUE(NFiles::EmptyFolder(folder.file("fetch"), error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder.file("fetch/inner"))));
+    EXPECT_TRUE(TestSupport::exists(folder.file("target/file.bin")));
+}
+
+TEST(FolderCleanup, FirstLinkBelowTheStick)
+{
+    TestSupport::TempDir folder;
+    const std::string stick = folder.file("stick");
+    std::filesystem::create_directories(stick + "/VeltorNDSUpdate/real/nds_update_packages");
+    std::filesystem::create_directories(folder.file("outside/nds_update_packages"));
+    std::filesystem::create_directory_symlink(folder.file("outside"), stick + "/VeltorNDSUpdate/packages");
+    std::filesystem::create_directory_symlink(folder.file("outside"), folder.file("elsewhere"));
+    struct Case
+    {
+        std::string root;
+        std::string path;
+        std::string link;
+    };
+    const Case cases[] = {
+        {stick, stick + "/VeltorNDSUpdate/real/nds_update_packages", ""},
+        {stick, stick + "/VeltorNDSUpdate/packages/nds_update_packages", stick + "/VeltorNDSUpdate/packages"},
+        {stick, stick + "/VeltorNDSUpdate/packages/", stick + "/VeltorNDSUpdate/packages"},
+        {stick, stick + "/VeltorNDSUpdate/missing/folder", ""},
+        // Not below the stick: only the path itself counts.
+        {"/other", folder.file("elsewhere"), folder.file("elsewhere")},
+        {"/other", folder.file("elsewhere/nds_update_packages"), ""},
+        {"", folder.file("elsewhere"), folder.file("elsewhere")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NFiles::FirstLinkBelow(c.root, c.path), c.link) << c.root << " " << c.path;
 }
 
 TEST(FetchedUpdateRules, FetchedUpdates)

@@ -10,6 +10,7 @@
 #include "sources/CChartfixSourceCloud.h"
 #include "sources/CChartfixSourceDir.h"
 
+#include "FaultInjection.h"
 #include "Files.h"
 #include "NdsFixture.h"
 #include "ServedMirror.h"
@@ -21,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +110,34 @@ TEST(UpdateClientConfig, WriteProtectedFetchFolder)
     ::chmod(fetch.c_str(), 0555);
     EXPECT_FALSE(ConfigFor("", fetch).IsFetchDirectoryAvailable());
     ::chmod(fetch.c_str(), 0755);
+}
+
+// The same as root, as CI runs: a write-protected stick answers EROFS to every new folder and file
+// (the fault shim, where permissions would not bind).
+TEST(UpdateClientConfig, WriteProtectedStickAlsoForRoot)
+{
+    if (!TestSupport::FaultInjection::InChild())
+        return;
+    TestSupport::TempDir folder;
+    const std::string fetch = folder.file("stick/fetch");
+    for (const bool existing : {false, true}) {
+        if (existing)
+            std::filesystem::create_directories(fetch);
+        ScopedRecordingLogger logger;
+        std::unique_ptr<CUpdateClientConfig> config;
+        {
+            TestSupport::FaultInjection readOnly(
+                folder.file("stick"),
+                {TestSupport::FaultInjection::EMakeFolder, TestSupport::FaultInjection::EOpenForWriting},
+                EROFS);
+            config = std::make_unique<CUpdateClientConfig>(ConfigFor("", fetch));
+        }
+        EXPECT_FALSE(config->IsFetchDirectoryAvailable()) << "existing " << existing;
+        EXPECT_TRUE(logger->Contains("Map updates download directory is not available (" + fetch + ")"));
+        EXPECT_EQ(Thrown([&] { CUpdateClient::Create(*config); }),
+                  "NoWriteAccessError: Cannot access map update fetch directory: " + fetch);
+        EXPECT_FALSE(TestSupport::exists(fetch + "/testdir"));
+    }
 }
 
 // --- the client over the database updater ---------------------------------------------------------

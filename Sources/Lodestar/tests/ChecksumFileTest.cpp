@@ -8,6 +8,7 @@
 
 #include <Logger/LogCapture.h>
 
+#include "FaultInjection.h"
 #include "ForkedChild.h"
 
 #include <QSignalSpy>
@@ -15,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <regex>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +131,83 @@ TEST(ChecksumFile, UnreadableFileFailsTheWriterAndKeepsThePreviousFile)
     for (const auto& entry : std::filesystem::directory_iterator(stick.updateFolder()))
         EXPECT_EQ(entry.path().filename().string().rfind("CHECKSUMS.MD5.", 0), std::string::npos)
             << "temporary left behind: " << entry.path();
+}
+
+// A full stick: a buffered write whose flush failed used to be published all the same (a 0-byte or
+// truncated CHECKSUMS.MD5, and "success").
+TEST(ChecksumFile, AFullStickKeepsThePreviousFile)
+{
+    StickFolder stick;
+    WriteTypicalTree(stick);
+    stick.write("CHECKSUMS.MD5", "previous\n");
+    for (const long limit : {0L, 100L}) {
+        const int written = TestSupport::runForked([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fileSize{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            return ChecksumChecker(stick.rootQ()).CreateChecksumsFile() ? 1 : 0;
+        });
+        EXPECT_EQ(written, 0) << "answered true with " << limit << " bytes of room";
+        EXPECT_EQ(readFile(stick.checksumFile()), "previous\n");
+    }
+    ASSERT_TRUE(ChecksumChecker(stick.rootQ()).CreateChecksumsFile());
+    EXPECT_EQ(stick.md5sumCheck(), 0);
+}
+
+// A stick that fails the sync (pulled, damaged) keeps the previous file too.
+TEST(ChecksumFile, AFailedSyncKeepsThePreviousFile)
+{
+    if (!TestSupport::FaultInjection::InChild())
+        return;
+    StickFolder stick;
+    WriteTypicalTree(stick);
+    stick.write("CHECKSUMS.MD5", "previous\n");
+    {
+        TestSupport::FaultInjection pulled(stick.updateFolder(), {TestSupport::FaultInjection::ESync}, EIO);
+        EXPECT_FALSE(ChecksumChecker(stick.rootQ()).CreateChecksumsFile());
+        EXPECT_FALSE(ChecksumChecker(stick.rootQ()).GenerateInExistingFile("packages/ACTIONS.JSON"));
+    }
+    EXPECT_EQ(readFile(stick.checksumFile()), "previous\n");
+}
+
+// What killed writers leave behind (ours: the checksum writer's, the engine's ACTIONS.JSON and
+// cache temporaries) is never listed; the checksum writer's own go with its next write.
+TEST(ChecksumFile, LeftoverTemporariesAreNeitherListedNorKept)
+{
+    StickFolder stick;
+    WriteTypicalTree(stick);
+    for (const std::string name : {"CHECKSUMS.MD5.Ab12Cd", "packages/ACTIONS.JSON.tmp12_3",
+                                   "packages/downloaded_packages_info/fetched_cache.txt.tmp4_0"})
+        stick.write(name, "half written");
+    stick.write("CHECKSUMS.MD5.old", "not a temporary of ours");
+    ASSERT_TRUE(ChecksumChecker(stick.rootQ()).CreateChecksumsFile());
+    EXPECT_FALSE(TestSupport::exists(stick.file("CHECKSUMS.MD5.Ab12Cd")));
+    const auto listed = stick.listedFiles();
+    EXPECT_EQ(listed.count("packages/ACTIONS.JSON.tmp12_3"), 0u);
+    EXPECT_EQ(listed.count("packages/downloaded_packages_info/fetched_cache.txt.tmp4_0"), 0u);
+    EXPECT_EQ(listed.count("CHECKSUMS.MD5.old"), 1u);
+    EXPECT_EQ(stick.md5sumCheck(), 0);
+    EXPECT_TRUE(Verify(stick));
+}
+
+// A stick path given relative to the current folder gives the same lines as the absolute one.
+TEST(ChecksumFile, RelativeRootGivesTheSameFile)
+{
+    StickFolder stick;
+    WriteTypicalTree(stick);
+    ASSERT_TRUE(ChecksumChecker(stick.rootQ()).CreateChecksumsFile());
+    const std::string expected = readFile(stick.checksumFile());
+    const auto previous = std::filesystem::current_path();
+    const std::filesystem::path root(stick.root());
+    std::filesystem::current_path(root.parent_path());
+    const std::string name = root.filename().string();
+    for (const std::string& relative : {name, "./" + name, name + "/."}) {
+        std::filesystem::remove(stick.checksumFile());
+        EXPECT_TRUE(ChecksumChecker(QString::fromStdString(relative)).CreateChecksumsFile()) << relative;
+        EXPECT_EQ(readFile(stick.checksumFile()), expected) << relative;
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(stick.md5sumCheck(), 0);
 }
 
 TEST(ChecksumFile, FileThatVanishesBeforeItIsReadFailsTheDigests)

@@ -7,9 +7,12 @@
 
 #include <Logger/LogCapture.h>
 
+#include "FaultInjection.h"
 #include "Files.h"
 
 #include <QSemaphore>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,84 @@ TEST(Finaliser, StickFromArrivalToItsFinalFileTree)
     EXPECT_GT(world.stick.listedFiles().size(), 8u) << "the fetched update files are listed too";
 }
 
+// A fetch that runs writes onto the stick: the files are finalised only once it has ended, so the
+// checksum file never lists a ".part" or a digest of a file still being written.
+TEST(Finaliser, WaitsForAFetchThatRuns)
+{
+    EngineWorld world;
+    world.Start();
+    ASSERT_TRUE(world.LoadCatalog());
+    const auto region1 = world.PackageOfRegion(1);
+    ASSERT_TRUE(region1);
+    world.mirror.server().control(R"({"stall": 4, "stall_after": 1, "only_uri": "BB1.SQL"})");
+    world.log.Clear();
+    RequestUpdate(world, region1);
+    const std::string fetchFolder = world.stick.file("packages/nds_update_packages");
+    ASSERT_TRUE(SignalLog::WaitUntil([&] {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator entry(fetchFolder, error), end;
+             !error && entry != end; entry.increment(error)) {
+            if (entry->path().extension() == ".part")
+                return true;
+        }
+        return false;
+    })) << "the update file is being fetched";
+
+    world.Finalize(NChartfix::EErrorNone, world.Selection(), false);
+    EXPECT_FALSE(SignalLog::WaitUntil([&] { return world.log.Names().contains("Finalized(0,1)"); }, 1500))
+        << "answered while the fetch still wrote";
+    ASSERT_TRUE(world.log.WaitFor("Finalized(0,1)"));
+    EXPECT_TRUE(world.log.Names().indexOf("ActionsCheckSums(0,0)") <
+                world.log.Names().indexOf("Finalized(0,1)"));
+    for (const auto& listed : world.stick.listedFiles())
+        EXPECT_EQ(listed.find(".part"), std::string::npos) << listed;
+    EXPECT_EQ(world.stick.md5sumCheck(), 0);
+    EXPECT_EQ(world.stick.listedFiles(), world.stick.filesOnDisk());
+}
+
+// A stick that is full (or refuses writes) gets the answer 10 and keeps its previous files. Made by
+// the fault shim, so that it runs as root too.
+TEST(Finaliser, AFileThatCannotBeWrittenIsAnsweredWithNoStorageSpace)
+{
+    if (!TestSupport::FaultInjection::InChild())
+        return;
+    struct Case
+    {
+        const char* name;
+        bool withSelection;
+        // Below the update folder: where writes fail (empty: the folder itself, where the checksum
+        // file's temporary may be opened unnamed).
+        const char* failing;
+    };
+    const Case cases[] = {
+        {"ACTIONS.JSON", true, "/packages/ACTIONS.JSON"},
+        // Without a selection ACTIONS.JSON is only removed: the checksum file is the only write.
+        {"CHECKSUMS.MD5", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineWorld world;
+        world.Start();
+        ASSERT_TRUE(world.LoadCatalog());
+        world.PackageOfRegion(1)->updateInstalledPackageOperation(Installed::PackageUpdate, false);
+        const auto selection = c.withSelection ? world.Selection() : NChartfix::TInstalledPackageSelection();
+        world.stick.write("packages/ACTIONS.JSON", "previous actions");
+        world.stick.write("CHECKSUMS.MD5", "previous checksums\n");
+        world.log.Clear();
+        {
+            TestSupport::FaultInjection full(world.stick.updateFolder() + c.failing,
+                                             {TestSupport::FaultInjection::EWrite}, ENOSPC);
+            world.Finalize(NChartfix::EErrorNone, selection, false);
+            ASSERT_TRUE(SignalLog::WaitUntil([&] { return !world.log.Names().isEmpty(); }));
+        }
+        EXPECT_EQ(world.log.Names(), QStringList{"Finalized(10,1)"});
+        if (c.withSelection) {
+            EXPECT_EQ(TestSupport::readFile(world.stick.file("packages/ACTIONS.JSON")), "previous actions");
+        }
+        EXPECT_EQ(TestSupport::readFile(world.stick.checksumFile()), "previous checksums\n");
+    }
+}
+
 TEST(Finaliser, RequestsAreHandledInTurnSoTheNewestSelectionStays)
 {
     EngineWorld world;
@@ -147,14 +228,16 @@ TEST(Finaliser, EmptySelectionInAnyOrderAndSortedSelectionsGiveTheSameFile)
     EXPECT_EQ(TestSupport::readFile(world.stick.file("packages/ACTIONS.JSON")), sorted);
 }
 
+// Nothing can be written without a stick set up: the answers say so (not carried out, ask again)
+// rather than pass the requests' errors on as if the files were written.
 TEST(Finaliser, WithoutAnEngineEveryRequestIsAnswered)
 {
     LogCapture log;
     EngineWorld world; // never started: no module, no engine
     world.Finalize(NChartfix::EErrorCommunicationError, {}, true);
     world.Finalize(NChartfix::EErrorNone, {}, false);
-    ASSERT_TRUE(world.log.WaitFor("Finalized(0,1)", 5000));
-    EXPECT_EQ(world.log.Names(), (QStringList{"Finalized(19,1)", "Finalized(0,1)"}));
+    ASSERT_TRUE(SignalLog::WaitUntil([&] { return world.log.Names().size() == 2; }));
+    EXPECT_EQ(world.log.Names(), (QStringList{"Finalized(21,0)", "Finalized(21,0)"}));
     EXPECT_FALSE(TestSupport::exists(world.stick.checksumFile()));
     EXPECT_FALSE(TestSupport::exists(world.stick.file("packages/ACTIONS.JSON")));
 }
@@ -187,7 +270,8 @@ TEST(Finaliser, NothingIsWrittenOntoAnotherStickAfterAStickChange)
     world.adapter->CreateChartfixModule(world.stick.rootQ(), world.SourceUri(), QString(), *world.adapter);
     hold.release();
 
-    ASSERT_TRUE(world.log.WaitFor("Finalized(0,1)"));
+    // Not carried out, and told apart from a write failure: the caller asks again.
+    ASSERT_TRUE(world.log.WaitFor("Finalized(21,0)"));
     EXPECT_FALSE(TestSupport::exists(world.stick.file("packages/ACTIONS.JSON")));
     EXPECT_FALSE(TestSupport::exists(world.stick.checksumFile()));
     EXPECT_TRUE(log.contains("NdsAdditionalFilesWorker::onFinalizeNdsFileTreeRequest", "The stick changed"));

@@ -4,6 +4,7 @@
 #include "support/EngineWorld.h"
 #include "support/PackageRecords.h"
 
+#include "engine/ModuleRetirement.h"
 #include "engine/VersionsToInclude.h"
 
 #include <Logger/LogCapture.h>
@@ -103,6 +104,8 @@ TEST(LibraryAdapter, WithoutAnEngineQueriesAnswerTheirDefaults)
          },
          "", ""},
     };
+    // Engines of earlier tests in this process may still be on their way out, logging.
+    LodestarEngine::ModuleRetirement::Instance().Retire([] {}).wait();
     LodestarLibraryAdapter adapter;
     for (const auto& c : cases) {
         LogCapture log;
@@ -232,6 +235,49 @@ TEST(LibraryAdapter, StickChangesWhileTheLibraryThreadPumpsTheEngine)
     pump.join();
     questions.join();
     EXPECT_TRUE(world.LoadCatalog());
+}
+
+// A stick change and the adapter's end never wait for the old engine, whose catalog refresh here
+// hangs on a service that stopped answering for half a minute; the old engine's reports are cut off
+// and the new stick is served as usual.
+TEST(LibraryAdapter, NeitherAStickChangeNorTheEndWaitsForTheOldEngine)
+{
+    constexpr qint64 kLongBeforeTheStallEnds = 10000;
+    EngineWorld world;
+    world.Start();
+    TestSupport::TempDir otherRoot;
+    WriteHeadUnitFiles(otherRoot.path());
+    const auto requests = [&] { return world.mirror.server().requestLines().size(); };
+
+    world.mirror.server().control(R"({"stall": 30, "stall_after": 1})");
+    world.adapter->GetUpdateCatalog();
+    ASSERT_TRUE(SignalLog::WaitUntil([&] { return requests() > 0; })) << "the refresh hangs";
+    QElapsedTimer swap;
+    swap.start();
+    world.adapter->CreateChartfixModule(QString::fromStdString(otherRoot.path()), world.SourceUri(),
+                                        QString(), *world.adapter);
+    EXPECT_LT(swap.elapsed(), kLongBeforeTheStallEnds);
+
+    world.mirror.server().control(R"({"reset": true})");
+    world.log.Clear();
+    EXPECT_TRUE(world.LoadCatalog()) << "the new stick's engine works";
+    EXPECT_FALSE(world.log.Names().join(' ').contains("(21,"))
+        << "nothing of the old engine's cancelled jobs";
+
+    world.mirror.server().control(R"({"stall": 30, "stall_after": 1})");
+    const std::size_t before = requests();
+    auto adapter = std::make_unique<LodestarLibraryAdapter>();
+    adapter->CreateChartfixModule(world.stick.rootQ(), world.SourceUri(), QString(), *adapter);
+    adapter->GetUpdateCatalog();
+    ASSERT_TRUE(SignalLog::WaitUntil([&] {
+        adapter->RunModule();
+        return requests() > before;
+    }));
+    QElapsedTimer end;
+    end.start();
+    adapter.reset();
+    EXPECT_LT(end.elapsed(), kLongBeforeTheStallEnds);
+    world.mirror.server().control(R"({"reset": true})");
 }
 
 struct VersionsCase

@@ -90,7 +90,8 @@ void UpdatePlanWalker::walkStep(const Product& product, SummaryDatabase& summary
         if (skipProductLevel && step.isProductLevel())
             continue;
         const SummaryRequest summaryRequest(product, step.fromVersion, step.toVersion);
-        const ResourceRequest request(product, step.fromVersion, step.toVersion, transaction.sourceUri);
+        const ResourceRequest request(product, step.fromVersion, step.toVersion, transaction.sourceUri,
+                                      sizeOf(transaction.dataSize));
         const uint64_t offset = tracker.done();
         const uint64_t weight = sizeOf(transaction.dataSize);
         ChildProgressObserver child(tracker, offset, weight);

@@ -8,7 +8,9 @@ namespace NChartfix {
 
 // The engine's settings for the database updater's clients, one per engine. Whether the fetch
 // folder can be written is probed once, at construction (the folder is created when missing);
-// copies keep that answer.
+// copies keep that answer. A map root or fetch folder reached through a symbolic link below the
+// disk location is refused then too (nothing may be changed wherever the link leads), and the
+// fetch folder is not probed.
 class CHARTFIX_API CUpdateClientConfig
 {
 public:
@@ -30,6 +32,9 @@ public:
     const std::string& LanguageCode() const { return iLanguageCode; }
     const std::string& CountryCode() const { return iCountryCode; }
     bool IsFetchDirectoryAvailable() const { return iFetchDirectoryAvailable; }
+    // Empty, or why the map root (respectively the fetch folder) is refused.
+    const std::string& MapRootRefusal() const { return iMapRootRefusal; }
+    const std::string& FetchDirectoryRefusal() const { return iFetchDirectoryRefusal; }
 
 private:
     std::string iMapRootPath;
@@ -39,6 +44,8 @@ private:
     std::string iCacheFilePath;
     std::string iLanguageCode;
     std::string iCountryCode;
+    std::string iMapRootRefusal;
+    std::string iFetchDirectoryRefusal;
     bool iFetchDirectoryAvailable;
 };
 

@@ -1,6 +1,7 @@
 #include "CGetUpdateCatalogJob.h"
 
 #include "client/CUpdateClient.h"
+#include "fetch/CCancellableSource.h"
 #include "jobs/ReadingErrors.h"
 #include "stick/CGeneralFileParser.h"
 
@@ -161,6 +162,13 @@ TError CGetUpdateCatalogJob::CollectInstalledProductsRegions(CProductRegions& aI
     }
 }
 
+void CGetUpdateCatalogJob::ThrowIfCancelled() const
+{
+    if (IsCancelled())
+        throw Veltor::Nds::Update::Exception::UpdateCancel("Catalog job " + std::to_string(GetJobHandle()) +
+                                                           " cancelled");
+}
+
 TError CGetUpdateCatalogJob::RefreshCatalogs(const CProductRegions& aWorkSet)
 {
     bool catalogFetched = false;
@@ -175,10 +183,14 @@ TError CGetUpdateCatalogJob::RefreshCatalogs(const CProductRegions& aWorkSet)
         for (const auto& source : Input().sources) {
             iProductSources.emplace(productId, source);
             try {
-                CUpdateClient::Create(Input().clientConfig, source.get())->fetchCatalog(product);
+                // The transfer asks at every progress report whether the job was cancelled.
+                const CCancellableSource cancellable(*source, [this] { ThrowIfCancelled(); });
+                CUpdateClient::Create(Input().clientConfig, &cancellable)->fetchCatalog(product);
                 catalogFetched = true;
                 break;
             } catch (...) {
+                if (IsCancelled())
+                    return EErrorJobCancelled;
                 const TRefreshFailure failure = CaughtRefreshFailure();
                 if (!failure.nextSource) {
                     LogError(EndOfRefreshText(failure.error));

@@ -27,7 +27,7 @@ namespace NChartfix {
 //
 // Prepare and Finalize on the pumping thread, DoExecute on the execution thread; the members are
 // touched by the job's own steps only, which the job's state orders. A cancel is noticed between
-// products and between regions.
+// products and between regions, and stops a catalog transfer at its next progress report.
 class CGetUpdateCatalogJob : public CGenericJob<CGetCatalogJobInput, std::vector<TUpdatePackage>>
 {
 public:
@@ -48,6 +48,8 @@ private:
 
     TError CollectInstalledProductsRegions(CProductRegions& aInstalled);
     TError RefreshCatalogs(const CProductRegions& aWorkSet);
+    // Throws Exception::UpdateCancel when the job was cancelled: stops a catalog transfer.
+    void ThrowIfCancelled() const;
     TError CollectUpdateInfos(const CProductRegions& aWorkSet);
     void CollectProduct(IUpdateClient& aClient, int32_t aProductId, const CRegions& aRegions);
     boost::shared_ptr<CChartfixSource> SourceOf(int32_t aProductId) const;

@@ -2,6 +2,8 @@
 
 #include <Chartfix/ChartfixErrors.h>
 
+#include <Veltor/Nds/Update/Exception.h>
+
 namespace NChartfix {
 
 namespace {
@@ -18,6 +20,10 @@ std::unique_ptr<CUpdateClient> CUpdateClient::Create(const CUpdateClientConfig& 
                                                      Veltor::Nds::Update::IUpdateObserver* aUpdateObserver,
                                                      bool aForcePartial)
 {
+    if (!aConfig.MapRootRefusal().empty())
+        throw Veltor::Nds::Update::Exception::DatabaseError(aConfig.MapRootRefusal());
+    if (!aConfig.FetchDirectoryRefusal().empty())
+        throw NoWriteAccessError(aConfig.FetchDirectoryRefusal());
     if (!aConfig.IsFetchDirectoryAvailable())
         throw NoWriteAccessError("Cannot access map update fetch directory: " + aConfig.FetchDirectoryPath());
     Veltor::Nds::Update::ClientConfig config(aConfig.FetchDirectoryPath(), aConfig.MapRootPath(),

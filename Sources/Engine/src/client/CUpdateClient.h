@@ -21,7 +21,8 @@ namespace NChartfix {
 class CUpdateClient : public IUpdateClient
 {
 public:
-    // Throws NoWriteAccessError when the configuration's fetch folder cannot be written. The
+    // Throws NoWriteAccessError when the configuration's fetch folder cannot be written or is
+    // refused, and Exception::DatabaseError when its map root is refused (a link). The
     // source and observers are optional and must outlive the client.
     static std::unique_ptr<CUpdateClient>
     Create(const CUpdateClientConfig& aConfig, const Veltor::Nds::Update::IUpdateSource* aSource = nullptr,

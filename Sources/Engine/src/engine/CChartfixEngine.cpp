@@ -9,7 +9,9 @@
 #include "factory/CJobHistory.h"
 #include "files/PathBelow.h"
 #include "sources/CSourceRegistry.h"
+#include "stick/ActionsFile.h"
 #include "stick/CGeneralFileParser.h"
+#include "stick/CleaningCacheFileManager.h"
 
 #include <Chartfix/CJobExecutor.h>
 #include <Chartfix/CUpdateRegistry.h>
@@ -52,6 +54,9 @@ CChartfixEngine::CChartfixEngine(std::unique_ptr<IChartfixServiceProvider> aServ
     ChartfixLog::LogInfo("Set logger for ZELKO");
     ChartfixLog::LogInfo(std::string("GIT-Version: ") + kVersionText);
     Veltor::Nds::Update::Log::setPrinter(CZELKOLogger::GetInstance());
+    // What a killed write left on this stick goes before the first job writes again.
+    NActionsFile::RemoveLeftovers(configuration.GetActionsFilePath());
+    CleaningCacheFileManager::Instance().RemoveLeftovers(configuration.GetCacheFilePath());
     if (!iServices->GetGeneralFileParser().Parse())
         ChartfixLog::LogWarning("General.json parser error in CChartfixEngine constructor");
 }

@@ -4,11 +4,15 @@
 #include "FetchRoom.h"
 
 #include "client/CUpdateClient.h"
+#include "common/Constants.h"
+#include "files/FreeSpace.h"
 #include "jobs/SourceErrors.h"
+#include "sources/CurlErrorMapping.h"
 #include "stick/CleaningCacheFileManager.h"
 
 #include <Chartfix/CUpdateClientConfig.h>
 #include <Chartfix/CUpdateRegistry.h>
+#include <Chartfix/ChartfixErrors.h>
 #include <Chartfix/ChartfixLog.h>
 
 #include <Veltor/Nds/Update/Exception.h>
@@ -118,7 +122,9 @@ bool CFetchJob::CanFetchMoreFiles() const
 
 void CFetchJob::DoExecute()
 {
-    if (iAlreadyFetched)
+    // What Prepare found may be out of date: a listing that ran in between may have deleted the
+    // files. Only files that are there now make the fetch unnecessary.
+    if (iAlreadyFetched && (IsStillFetched() || !FetchAgain()))
         return;
     if (!CanFetchMoreFiles()) {
         SetError(EErrorNoMoreFetchingAllowed,
@@ -135,6 +141,57 @@ void CFetchJob::DoExecute()
     }
 }
 
+bool CFetchJob::IsStillFetched() const
+{
+    try {
+        const auto client = CUpdateClient::Create(Input().clientConfig);
+        const int32_t from = iUpdateInfo->GetFromVersion().getId();
+        const int32_t to = iUpdateInfo->GetVersion().getId();
+        Veltor::Nds::Update::UpdateInfo info;
+        if (const auto* region = iUpdateInfo->GetUpdateRegion())
+            client->getUpdateInfo(*region, from, to, info);
+        else
+            client->getUpdateInfo(iUpdateInfo->GetProduct(), from, to, info);
+        return info.isFetched();
+    } catch (const std::exception& exception) {
+        // No catalog or summary any more: nothing of the update is left.
+        ChartfixLog::LogInfo(
+            ChartfixLog::CreateLogMsg("CFetchJob::DoExecute [%d]: update %d no longer fetched: %s",
+                                      GetJobHandle(), iUpdateId, exception.what()));
+        return false;
+    }
+}
+
+bool CFetchJob::FetchAgain()
+{
+    ChartfixLog::LogInfo(ChartfixLog::CreateLogMsg(
+        "CFetchJob::DoExecute [%d]: the files of update %d are gone, fetching them again", GetJobHandle(),
+        iUpdateId));
+    if (!iSource) {
+        SetError(EErrorUpdateNotFound, "Update " + std::to_string(iUpdateId) + " not found");
+        return false;
+    }
+    if (!Input().updateRegistry.ExchangeUpdateState(iUpdateId, EStateFetched, EStateFetching)) {
+        SetError(EErrorRequestInProgress,
+                 "Cannot prepare update " + std::to_string(iUpdateId) + " because it is already in progress");
+        return false;
+    }
+    iSetFetching = true;
+    iAlreadyFetched = false;
+    return true;
+}
+
+void CFetchJob::Record(const CUpdateClientConfig& aConfig, bool aRecorded) const
+{
+    if (aRecorded)
+        return;
+    const std::string file = aConfig.CacheFilePath() + NConstants::kCacheFileName;
+    // A fetch the cache does not know of would be taken for a stray file and deleted.
+    if (NFiles::AvailableSpace(aConfig.CacheFilePath()) < NCurl::kMinimumFreeBytes)
+        throw NoStorageSpaceError("Error: Out of disk space, could not record the fetch in " + file);
+    throw NoWriteAccessError("Could not record the fetch in " + file);
+}
+
 void CFetchJob::Fetch()
 {
     const CUpdateClientConfig& config = Input().clientConfig;
@@ -144,15 +201,16 @@ void CFetchJob::Fetch()
     const int32_t to = iUpdateInfo->GetVersion().getId();
     auto& cache = CleaningCacheFileManager::Instance();
     if (const auto* region = iUpdateInfo->GetUpdateRegion()) {
-        cache.SaveDownloadedPackageToCache(config.CacheFilePath(),
-                                           TDownloadedUpdateRegion(from, to, *region));
+        Record(config, cache.SaveDownloadedPackageToCache(config.CacheFilePath(),
+                                                          TDownloadedUpdateRegion(from, to, *region)));
         client->fetchCatalog(region->getProduct());
         iCatalogFetched = true;
         client->fetchUpdate(*region, from, to);
         return;
     }
     const auto& product = iUpdateInfo->GetProduct();
-    cache.SaveDownloadedPackageToCache(config.CacheFilePath(), TDownloadedProduct(from, to, product));
+    Record(config,
+           cache.SaveDownloadedPackageToCache(config.CacheFilePath(), TDownloadedProduct(from, to, product)));
     client->fetchCatalog(product);
     iCatalogFetched = true;
     client->fetchUpdate(product, from, to);

@@ -4,6 +4,7 @@
 
 #include <Chartfix/CChartfixSource.h>
 #include <Chartfix/CGenericJob.h>
+#include <Chartfix/CUpdateClientConfig.h>
 #include <Chartfix/CUpdateInfo.h>
 #include <Chartfix/TUpdateState.h>
 
@@ -21,9 +22,10 @@ namespace NChartfix {
 // progress. The update goes from EStateAvailable through EStateFetching to EStateFetched; after a
 // failure or a cancel it is EStateAvailable again. The job only ever undoes the EStateFetching it
 // set itself, so a job refused for an update another job is fetching, or one that found it
-// fetched already, leaves the state alone. The fetched-updates cache records the fetch before the
-// download starts; a cancelled or failed fetch leaves the line for the delete-fetched job that
-// follows it.
+// fetched already, leaves the state alone. An update the registry calls fetched is looked at on the
+// stick when the job runs: one whose files are gone meanwhile is fetched again. The
+// fetched-updates cache records the fetch before the download starts (a fetch it could not record
+// fails); a cancelled or failed fetch leaves the line for the delete-fetched job that follows it.
 //
 // Threads: Prepare, Finalize and GetJobInfo on the pumping thread; GetRequiredDiskSpaceInBytes on
 // the thread that adds the job; DoExecute and the progress callbacks on the execution thread;
@@ -55,6 +57,13 @@ private:
     bool CanFetchMoreFiles() const;
     // The cache line, the catalog and the update, through a fresh client.
     void Fetch();
+    // Whether every file of the update is on the stick and valid now.
+    bool IsStillFetched() const;
+    // Takes the update from EStateFetched back to EStateFetching for a new download; false, with
+    // the job's error set, when that cannot be done.
+    bool FetchAgain();
+    // Throws the storage error when the fetch could not be recorded in the cache.
+    void Record(const CUpdateClientConfig& aConfig, bool aRecorded) const;
     // Throws Exception::UpdateCancel (and logs) when the job was cancelled.
     void ThrowIfCancelled() const;
     // Moves EStateFetching, when this job set it, on to the state given.

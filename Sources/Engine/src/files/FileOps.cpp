@@ -13,7 +13,7 @@ int SystemOpen(const char* aPath, int aFlags, mode_t aMode)
     return ::open(aPath, aFlags, aMode);
 }
 
-const TFileOps kSystemOps = {SystemOpen, ::write, ::fsync, ::close, ::rename, ::unlink};
+const TFileOps kSystemOps = {SystemOpen, ::write, ::read, ::fsync, ::close, ::rename, ::unlink};
 
 const TFileOps* gCurrent = &kSystemOps;
 

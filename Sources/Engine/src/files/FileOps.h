@@ -6,12 +6,13 @@
 
 namespace NChartfix::NFiles {
 
-// The system calls through which files on a stick are published. Tests replace them (through
+// The system calls through which files on a stick are read and published. Tests replace them (through
 // CScopedFileOps) to make a stick that is full or pulled at a chosen call.
 struct TFileOps
 {
     int (*open)(const char* aPath, int aFlags, mode_t aMode);
     ssize_t (*write)(int aDescriptor, const void* aData, std::size_t aSize);
+    ssize_t (*read)(int aDescriptor, void* aData, std::size_t aSize);
     int (*fsync)(int aDescriptor);
     int (*close)(int aDescriptor);
     int (*rename)(const char* aFrom, const char* aTo);

@@ -3,8 +3,10 @@
 #include "FetchedUpdateRules.h"
 
 #include "client/CUpdateClient.h"
+#include "common/Constants.h"
 #include "files/FolderCleanup.h"
 #include "jobs/ReadingErrors.h"
+#include "stick/ActionsFile.h"
 #include "stick/CGeneralFileParser.h"
 
 #include <Chartfix/CUpdateClientConfig.h>
@@ -74,11 +76,27 @@ void CGetInstalledProductsRegionsJob::DoExecute()
         SetError(error, "");
         return;
     }
-    TActions actions = readActionsFile();
-    removeOldPackages(actions);
+    NActionsFile::TContent actionsFile = readActionsFile();
+    if (actionsFile.state == NActionsFile::EState::EUnreadable) {
+        FailReading(iClientConfig.ActionsFilePath() + NConstants::kActionsFileName, actionsFile.reason);
+        return;
+    }
+    // Actions that could not be used may name any fetched update: none is touched, and the file
+    // stays as it is until the client writes it anew.
+    const bool actionsKnown = actionsFile.state != NActionsFile::EState::EUnusable;
+    TActions& actions = actionsFile.actions;
+    if (actionsKnown && !removeOldPackages(actions))
+        return;
     RemoveEmptyDirectories();
     applyActions(actions);
-    writeActionsFile(actions);
+    if (actionsKnown)
+        writeActionsFile(actions);
+}
+
+void CGetInstalledProductsRegionsJob::FailReading(const std::string& aPath, const std::string& aReason)
+{
+    LogError("Could not read " + aPath + ": " + aReason + "; nothing was removed");
+    SetError(EErrorMapAccess, "");
 }
 
 void CGetInstalledProductsRegionsJob::Finalize()
@@ -121,25 +139,37 @@ TError CGetInstalledProductsRegionsJob::ReadInstalledPackages()
     }
 }
 
-CGetInstalledProductsRegionsJob::TActions CGetInstalledProductsRegionsJob::readActionsFile()
+NActionsFile::TContent CGetInstalledProductsRegionsJob::readActionsFile()
 {
-    NdsFileTreeJsonFilesParser parser;
-    const std::string text = parser.LoadActionsJson(iClientConfig.ActionsFilePath());
-    if (text.empty()) {
+    NActionsFile::TContent content = NActionsFile::Read(iClientConfig.ActionsFilePath());
+    switch (content.state) {
+    case NActionsFile::EState::EMissing:
         ChartfixLog::LogInfo("ACTIONS.JSON empty, missing or not accessible nothing to do");
-        return TActions();
+        break;
+    case NActionsFile::EState::EUnusable:
+        ChartfixLog::LogError("ACTIONS.JSON cannot be used (" + content.reason +
+                              "): it is kept as it is and no fetched update is removed");
+        break;
+    case NActionsFile::EState::EUsable:
+    case NActionsFile::EState::EUnreadable:
+        break;
     }
-    return parser.ParseActionsJson(text);
+    return content;
 }
 
-void CGetInstalledProductsRegionsJob::removeOldPackages(TActions& aActions)
+bool CGetInstalledProductsRegionsJob::removeOldPackages(TActions& aActions)
 {
     ChartfixLog::LogInfo(ChartfixLog::CreateLogMsg("%s: enter", kRemoveOld));
     auto& cache = CleaningCacheFileManager::Instance();
-    bool complete = false;
-    TCachedSelection selection = cache.ReadTheCachedSelection(iClientConfig.CacheFilePath(), complete);
-    if (!complete) {
-        // A cache file that cannot be read tells nothing about what was fetched: leave it all.
+    auto read = NFiles::EReadResult::EOk;
+    TCachedSelection selection = cache.ReadTheCachedSelection(iClientConfig.CacheFilePath(), read);
+    if (NFiles::IsUnreadable(read)) {
+        FailReading(iClientConfig.CacheFilePath() + NConstants::kCacheFileName,
+                    "the file exists but cannot be read");
+        return false;
+    }
+    if (read == NFiles::EReadResult::ETooLarge) {
+        // A cache file that cannot be read whole tells nothing about what was fetched: leave it all.
         ChartfixLog::LogInfo(ChartfixLog::CreateLogMsg("%s: cache unreadable, nothing removed", kRemoveOld));
     } else if (selection.products.empty() && selection.updateRegions.empty()) {
         ChartfixLog::LogInfo(ChartfixLog::CreateLogMsg("%s: both selections empty", kRemoveOld));
@@ -155,6 +185,7 @@ void CGetInstalledProductsRegionsJob::removeOldPackages(TActions& aActions)
         cache.SaveTheSelection(iClientConfig.CacheFilePath(), selection);
     }
     ChartfixLog::LogInfo(ChartfixLog::CreateLogMsg("%s: exit", kRemoveOld));
+    return true;
 }
 
 void CGetInstalledProductsRegionsJob::CheckCachedRegions(TCachedSelection& aSelection, TActions& aActions)

@@ -3,6 +3,7 @@
 #include "CGetInstalledProductsRegionsJobInput.h"
 #include "FetchedUpdateRules.h"
 
+#include "stick/ActionsFile.h"
 #include "stick/CleaningCacheFileManager.h"
 
 #include <Chartfix/CGenericJob.h>
@@ -19,7 +20,10 @@ namespace NChartfix {
 // stick's map database, each region with its size from GENERAL.JSON and the action ACTIONS.JSON
 // holds for it. On the way it brings the stick's bookkeeping up to date: fetched updates the head
 // unit no longer needs are deleted (and their cache lines and actions dropped), empty folders in
-// the fetch folder removed and ACTIONS.JSON rewritten.
+// the fetch folder removed and ACTIONS.JSON rewritten. Only a file that does not exist counts as
+// empty: a cache file or ACTIONS.JSON that cannot be read fails the job (EErrorMapAccess) before
+// anything is removed, and an ACTIONS.JSON that cannot be used is kept as it is, with every
+// fetched update.
 //
 // Prepare and Finalize on the pumping thread, DoExecute on the execution thread (alone, so no
 // other step touches the updater, the cache file or ACTIONS.JSON meanwhile). iInstalledPackages
@@ -41,8 +45,11 @@ private:
 
     // Steps 1 to 6: the packages; EErrorNone or the error to end with.
     TError ReadInstalledPackages();
-    TActions readActionsFile();
-    void removeOldPackages(TActions& aActions);
+    NActionsFile::TContent readActionsFile();
+    // False, with the job's error set, when the cache file exists but cannot be read.
+    bool removeOldPackages(TActions& aActions);
+    // Ends the job with EErrorMapAccess: a file of the stick that exists could not be read.
+    void FailReading(const std::string& aPath, const std::string& aReason);
     void RemoveEmptyDirectories();
     void applyActions(const TActions& aActions);
     void writeActionsFile(const TActions& aActions);

@@ -11,8 +11,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -25,12 +31,47 @@ struct TTransfer
     std::ostream& out;
     Veltor::Nds::Update::IFetchObserver& observer;
     uint64_t written;
+    // The Content-Length of the answer being received, when it gave one.
+    std::optional<uint64_t> contentLength;
+    // The answer went on beyond its Content-Length.
+    bool tooLong;
 };
+
+// Notes the Content-Length of each answer (a redirect's, then the final one's). libcurl itself
+// forgets it when the body comes chunked, and a hostile service may then send without end.
+size_t HeaderCallback(char* aData, size_t aSize, size_t aCount, void* aContext)
+{
+    auto& transfer = *static_cast<TTransfer*>(aContext);
+    const size_t bytes = aSize * aCount;
+    const std::string line(aData, bytes);
+    static const std::string kLength = "content-length:";
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        transfer.contentLength.reset();
+    } else if (line.size() > kLength.size() &&
+               std::equal(kLength.begin(), kLength.end(), line.begin(),
+                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+        errno = 0;
+        char* end = nullptr;
+        const unsigned long long length = std::strtoull(line.c_str() + kLength.size(), &end, 10);
+        if (errno == 0 && end != line.c_str() + kLength.size())
+            transfer.contentLength = length;
+    }
+    return bytes;
+}
+
+bool BeyondContentLength(const TTransfer& aTransfer, size_t aBytes)
+{
+    return aTransfer.contentLength && aTransfer.written + aBytes > *aTransfer.contentLength;
+}
 
 size_t WriteCallback(char* aData, size_t aSize, size_t aCount, void* aContext)
 {
     auto& transfer = *static_cast<TTransfer*>(aContext);
     const size_t bytes = aSize * aCount;
+    if (BeyondContentLength(transfer, bytes)) {
+        transfer.tooLong = true;
+        return 0;
+    }
     try {
         transfer.out.write(aData, static_cast<std::streamsize>(bytes));
     } catch (...) {
@@ -61,6 +102,8 @@ void SetOptions(CURL* aHandle, const std::string& aUrl, TTransfer& aTransfer,
     curl_easy_setopt(aHandle, CURLOPT_URL, aUrl.c_str());
     curl_easy_setopt(aHandle, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(aHandle, CURLOPT_WRITEDATA, &aTransfer);
+    curl_easy_setopt(aHandle, CURLOPT_HEADERFUNCTION, HeaderCallback);
+    curl_easy_setopt(aHandle, CURLOPT_HEADERDATA, &aTransfer);
     curl_easy_setopt(aHandle, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
     curl_easy_setopt(aHandle, CURLOPT_XFERINFODATA, &aTransfer);
     curl_easy_setopt(aHandle, CURLOPT_HTTPGET, 1L);
@@ -105,9 +148,11 @@ void CChartfixSourceCloud::fetch(const std::string& aRelativePath, std::ostream&
     NChartfix::NCurl::CCurlEasy easy;
     if (!easy)
         throw Veltor::Nds::Update::Exception::UpdateSourceError("cURL: failed to init session");
-    TTransfer transfer{aOut, aObserver, 0};
+    TTransfer transfer{aOut, aObserver, 0, std::nullopt, false};
     SetOptions(easy.Get(), url, transfer, iCertificatesBundlePath, iLowSpeedTimeSeconds);
-    const CURLcode result = curl_easy_perform(easy.Get());
+    CURLcode result = curl_easy_perform(easy.Get());
+    if (transfer.tooLong)
+        result = CURLE_FILESIZE_EXCEEDED;
     long status = 0;
     const CURLcode infoResult = curl_easy_getinfo(easy.Get(), CURLINFO_RESPONSE_CODE, &status);
     easy.Reset();

@@ -7,7 +7,8 @@
 // The update service over HTTP(S), through libcurl's easy interface: one GET per file, the body
 // streamed into the caller's stream, failures thrown as the engine's error classes. Keeps nothing
 // between calls but its settings, so one object serves one job step after the other; libcurl runs
-// on the calling thread.
+// on the calling thread. An answer longer than its Content-Length is cut off and fails as libcurl's
+// CURLE_FILESIZE_EXCEEDED.
 class CChartfixSourceCloud : public NChartfix::CChartfixSource
 {
 public:

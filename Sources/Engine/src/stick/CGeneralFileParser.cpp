@@ -246,7 +246,8 @@ private:
     {
         int64_t& kept = iParser.*aKey.value;
         const TObject* value = Member(iRoot, aKey.key);
-        if (!value || !value->IsUint64()) {
+        // Kept as a signed 64-bit count: a larger number would turn negative, so it is refused.
+        if (!value || !value->IsUint64() || !value->IsInt64()) {
             if (!value && aKey.absentIsWarning)
                 ChartfixLog::LogWarning(aKey.absentText);
             else
@@ -254,7 +255,7 @@ private:
             kept = 0;
             return false;
         }
-        const auto space = static_cast<int64_t>(value->GetUint64());
+        const int64_t space = value->GetInt64();
         if (space != kept) {
             kept = space;
             (iParser.iObserver.*aKey.notice)(space);
@@ -323,6 +324,7 @@ bool CGeneralFileParser::Parse()
     switch (NFiles::ReadStickFile(iGeneralFilePath, text)) {
     case NFiles::EReadResult::EOk:
         return ParseJson(text.c_str());
+    case NFiles::EReadResult::EMissing:
     case NFiles::EReadResult::ECannotOpen:
         ChartfixLog::LogError(ChartfixLog::CreateLogMsg("Could not open %s", iGeneralFilePath.c_str()));
         return false;

@@ -43,6 +43,22 @@ void WriteProductFields(std::ostream& aStream, int32_t aFrom, int32_t aTo, const
     WriteField(aStream, aProduct.getProductId());
 }
 
+// Whether the text holds the line (which ends in a line feed) as one of its lines.
+bool HasLine(const std::string& aText, const std::string& aLine)
+{
+    const std::string line = aLine.substr(0, aLine.size() - 1);
+    std::size_t start = 0;
+    while (start < aText.size()) {
+        const auto end = aText.find('\n', start);
+        if (aText.compare(start, end == std::string::npos ? std::string::npos : end - start, line) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
 template <typename Entry> std::string LineOf(const Entry& aEntry)
 {
     std::ostringstream line;
@@ -159,15 +175,20 @@ void CleaningCacheFileManager::SetFolder(const std::string& aCacheFolder)
     iFilePath = aCacheFolder + NConstants::kCacheFileName;
 }
 
-TCachedSelection CleaningCacheFileManager::Read(bool* aComplete) const
+TCachedSelection CleaningCacheFileManager::Read(NFiles::EReadResult* aRead) const
 {
     TCachedSelection selection;
     std::string text;
-    const auto result = NFiles::ReadStickFile(iFilePath, text);
-    if (aComplete)
-        *aComplete = result != NFiles::EReadResult::ETooLarge && result != NFiles::EReadResult::EReadFailed;
+    int error = 0;
+    const auto result = NFiles::ReadStickFile(iFilePath, text, &error);
+    if (aRead)
+        *aRead = result;
     if (result != NFiles::EReadResult::EOk && result != NFiles::EReadResult::EEmpty) {
         LogCannotOpen(iFilePath);
+        if (result != NFiles::EReadResult::EMissing)
+            ChartfixLog::LogError(ChartfixLog::CreateLogMsg("CleaningCacheFileManager: cannot read %s: %s",
+                                                            iFilePath.c_str(),
+                                                            ReadFailureText(result, error).c_str()));
         return selection;
     }
     std::size_t start = 0;
@@ -201,10 +222,13 @@ bool CleaningCacheFileManager::Append(const std::string& aLine) const
     std::string text;
     const auto result = NFiles::ReadStickFile(iFilePath, text);
     // A file that exists but cannot be read whole is kept rather than replaced by one line.
-    if (result == NFiles::EReadResult::ETooLarge || result == NFiles::EReadResult::EReadFailed) {
+    if (NFiles::IsUnreadable(result) || result == NFiles::EReadResult::ETooLarge) {
         LogCannotOpen(iFilePath);
         return false;
     }
+    // A fetch retried after a kill must not record itself twice.
+    if (HasLine(text, aLine))
+        return true;
     if (!text.empty() && text.back() != '\n')
         text += '\n';
     std::string error;
@@ -218,10 +242,10 @@ bool CleaningCacheFileManager::Append(const std::string& aLine) const
 template <typename Entry>
 bool CleaningCacheFileManager::Remove(std::vector<Entry> TCachedSelection::*aList, const Entry& aEntry)
 {
-    bool complete = false;
-    TCachedSelection selection = Read(&complete);
+    auto read = NFiles::EReadResult::EOk;
+    TCachedSelection selection = Read(&read);
     // A file that exists but cannot be read whole is kept rather than rewritten without its lines.
-    if (!complete)
+    if (NFiles::IsUnreadable(read) || read == NFiles::EReadResult::ETooLarge)
         return false;
     auto& list = selection.*aList;
     list.erase(std::remove(list.begin(), list.end(), aEntry), list.end());
@@ -230,17 +254,17 @@ bool CleaningCacheFileManager::Remove(std::vector<Entry> TCachedSelection::*aLis
 
 TCachedSelection CleaningCacheFileManager::ReadTheCachedSelection(const std::string& aCacheFolder)
 {
-    bool complete = false;
-    return ReadTheCachedSelection(aCacheFolder, complete);
+    auto read = NFiles::EReadResult::EOk;
+    return ReadTheCachedSelection(aCacheFolder, read);
 }
 
 TCachedSelection CleaningCacheFileManager::ReadTheCachedSelection(const std::string& aCacheFolder,
-                                                                  bool& aComplete)
+                                                                  NFiles::EReadResult& aRead)
 {
     LogOperation("NChartfix::CleaningCacheFileManager::ReadTheCachedSelection");
     boost::lock_guard<boost::mutex> lock(iMutex);
     SetFolder(aCacheFolder);
-    return Read(&aComplete);
+    return Read(&aRead);
 }
 
 bool CleaningCacheFileManager::SaveTheSelection(const std::string& aCacheFolder,
@@ -268,6 +292,15 @@ bool CleaningCacheFileManager::SaveDownloadedPackageToCache(const std::string& a
     boost::lock_guard<boost::mutex> lock(iMutex);
     SetFolder(aCacheFolder);
     return Append(LineOf(aEntry));
+}
+
+void CleaningCacheFileManager::RemoveLeftovers(const std::string& aCacheFolder)
+{
+    if (aCacheFolder.empty())
+        return;
+    boost::lock_guard<boost::mutex> lock(iMutex);
+    SetFolder(aCacheFolder);
+    NFiles::RemoveLeftoverTemporaries(iFilePath);
 }
 
 bool CleaningCacheFileManager::RemoveDownloadedPackageFromCache(const std::string& aCacheFolder,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/StickFile.h"
+
 #include <Veltor/Nds/Update/Product.h>
 #include <Veltor/Nds/Update/UpdateRegion.h>
 
@@ -54,7 +56,8 @@ struct TCachedSelection
 //
 // One instance per process. iMutex serialises every operation for its whole duration (a removal
 // holds it from the read through the rewrite). Every rewrite replaces the file whole through a
-// temporary file, so a full or pulled stick keeps the previous file.
+// temporary file, so a full or pulled stick keeps the previous file. Only a missing file counts as
+// empty: one that cannot be read is never rewritten.
 class CleaningCacheFileManager
 {
 public:
@@ -62,14 +65,17 @@ public:
 
     // aCacheFolder ends in a separator: the file is aCacheFolder + "fetched_cache.txt".
     TCachedSelection ReadTheCachedSelection(const std::string& aCacheFolder);
-    // The same; aComplete is false when the file exists but could not be read whole (the
-    // selection is then empty and tells nothing about what was fetched).
-    TCachedSelection ReadTheCachedSelection(const std::string& aCacheFolder, bool& aComplete);
+    // The same, with how the file was read: only EOk, EEmpty and EMissing give a selection that
+    // tells what was fetched; after any other result it is empty and tells nothing.
+    TCachedSelection ReadTheCachedSelection(const std::string& aCacheFolder, NFiles::EReadResult& aRead);
     // Product lines first, then region lines, in vector order.
     bool SaveTheSelection(const std::string& aCacheFolder, const TCachedSelection& aSelection);
-    // Adds the entry's line; the file is created when missing.
+    // Adds the entry's line unless the file holds it already; the file is created when missing.
+    // False, leaving the file as it was, when it exists but cannot be read whole or be rewritten.
     bool SaveDownloadedPackageToCache(const std::string& aCacheFolder, const TDownloadedProduct& aEntry);
     bool SaveDownloadedPackageToCache(const std::string& aCacheFolder, const TDownloadedUpdateRegion& aEntry);
+    // Removes the temporaries that killed writes of the file left behind.
+    void RemoveLeftovers(const std::string& aCacheFolder);
     // Removes every line equal to the entry, of its own kind only.
     bool RemoveDownloadedPackageFromCache(const std::string& aCacheFolder, const TDownloadedProduct& aEntry);
     bool RemoveDownloadedPackageFromCache(const std::string& aCacheFolder,
@@ -80,8 +86,7 @@ private:
 
     // The unlocked bodies of the operations, for iFilePath.
     void SetFolder(const std::string& aCacheFolder);
-    // aComplete, when given, is false when the file exists but could not be read whole.
-    TCachedSelection Read(bool* aComplete = nullptr) const;
+    TCachedSelection Read(NFiles::EReadResult* aRead = nullptr) const;
     bool Save(const TCachedSelection& aSelection) const;
     bool Append(const std::string& aLine) const;
     template <typename Entry> bool Remove(std::vector<Entry> TCachedSelection::*aList, const Entry& aEntry);

@@ -1,6 +1,8 @@
 #include <Chartfix/ChartfixLog.h>
 #include <Chartfix/NdsFileTreeJsonFilesParser.h>
 
+#include "ActionsFile.h"
+
 #include "common/Constants.h"
 #include "common/DecimalId.h"
 #include "common/UpdateActionTexts.h"
@@ -258,8 +260,7 @@ std::string NdsFileTreeJsonFilesParser::LoadActionsJson(const std::string& aFold
     int readError = 0;
     {
         boost::lock_guard<boost::mutex> lock(ActionsFileMutex());
-        result = NFiles::ReadStickFile(aFolder + iFileName, text);
-        readError = errno;
+        result = NFiles::ReadStickFile(aFolder + iFileName, text, &readError);
     }
     switch (result) {
     case NFiles::EReadResult::EOk:
@@ -268,6 +269,7 @@ std::string NdsFileTreeJsonFilesParser::LoadActionsJson(const std::string& aFold
     case NFiles::EReadResult::ETooLarge:
         ChartfixLog::LogError(ChartfixLog::CreateLogMsg("ACTIONS.JSON is too large: %s", aFolder.c_str()));
         return std::string();
+    case NFiles::EReadResult::EMissing:
     case NFiles::EReadResult::ECannotOpen:
     case NFiles::EReadResult::EReadFailed:
         break;
@@ -279,26 +281,9 @@ std::string NdsFileTreeJsonFilesParser::LoadActionsJson(const std::string& aFold
 
 std::vector<TInstalledPackage> NdsFileTreeJsonFilesParser::ParseActionsJson(const std::string& aJson)
 {
-    ChartfixLog::LogInfo("ParseActionsJson");
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(aJson.c_str(), aJson.size());
-    if (document.HasParseError()) {
-        ChartfixLog::LogError(ChartfixLog::CreateLogMsg("Error during parsing: %d (at %d)",
-                                                        static_cast<int>(document.GetParseError()), 491));
-        return {};
-    }
-    if (!HasReadableVersion(document))
-        return {};
-    const auto actions = document.FindMember(NConstants::kActionsKey);
-    if (actions == document.MemberEnd())
-        return {};
-    if (!actions->value.IsObject()) {
-        ChartfixLog::LogError(ChartfixLog::CreateLogMsg("A value is not an object: %d", 473));
-        return {};
-    }
     std::vector<TInstalledPackage> packages;
-    int32_t ids[kLevels] = {};
-    ReadLevel(actions->value, 0, ids, packages);
+    if (!NActionsFile::Parse(aJson, packages))
+        packages.clear();
     return packages;
 }
 
@@ -318,5 +303,78 @@ bool NdsFileTreeJsonFilesParser::HaveAllSameIds(const TInstalledPackage& aFirst,
     }
     return true;
 }
+
+namespace NActionsFile {
+
+bool Parse(const std::string& aJson, std::vector<TInstalledPackage>& aPackages)
+{
+    ChartfixLog::LogInfo("ParseActionsJson");
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(aJson.c_str(), aJson.size());
+    if (document.HasParseError()) {
+        ChartfixLog::LogError(ChartfixLog::CreateLogMsg("Error during parsing: %d (at %d)",
+                                                        static_cast<int>(document.GetParseError()), 491));
+        return false;
+    }
+    if (!HasReadableVersion(document))
+        return false;
+    const auto actions = document.FindMember(NConstants::kActionsKey);
+    if (actions == document.MemberEnd())
+        return true;
+    if (!actions->value.IsObject()) {
+        ChartfixLog::LogError(ChartfixLog::CreateLogMsg("A value is not an object: %d", 473));
+        return false;
+    }
+    int32_t ids[kLevels] = {};
+    ReadLevel(actions->value, 0, ids, aPackages);
+    return true;
+}
+
+void RemoveLeftovers(const std::string& aFolder)
+{
+    if (aFolder.empty())
+        return;
+    boost::lock_guard<boost::mutex> lock(ActionsFileMutex());
+    NFiles::RemoveLeftoverTemporaries(aFolder + NConstants::kActionsFileName);
+}
+
+TContent Read(const std::string& aFolder)
+{
+    TContent content;
+    std::string text;
+    int error = 0;
+    NFiles::EReadResult result;
+    {
+        boost::lock_guard<boost::mutex> lock(ActionsFileMutex());
+        result = NFiles::ReadStickFile(aFolder + NConstants::kActionsFileName, text, &error);
+    }
+    switch (result) {
+    case NFiles::EReadResult::EMissing:
+        content.state = EState::EMissing;
+        return content;
+    case NFiles::EReadResult::ECannotOpen:
+    case NFiles::EReadResult::EReadFailed:
+        content.state = EState::EUnreadable;
+        content.reason = NFiles::ReadFailureText(result, error);
+        return content;
+    case NFiles::EReadResult::EEmpty:
+    case NFiles::EReadResult::ETooLarge:
+        content.state = EState::EUnusable;
+        content.reason = NFiles::ReadFailureText(result, error);
+        return content;
+    case NFiles::EReadResult::EOk:
+        break;
+    }
+    if (Parse(text, content.actions)) {
+        content.state = EState::EUsable;
+    } else {
+        content.state = EState::EUnusable;
+        content.actions.clear();
+        content.reason = "not readable as actions of a known version";
+    }
+    return content;
+}
+
+} // namespace NActionsFile
 
 } // namespace NChartfix

@@ -9,12 +9,14 @@
 
 // The checksum file "CHECKSUMS.MD5" in the stick's update folder S/VeltorNDSUpdate: one line per
 // file of the folder (regular, not hidden, in every sub-folder, every file named CHECKSUMS.MD5
-// left out), in the order of the recursive walk, each the MD5 in lower-case hexadecimal, two
-// blanks, "./", the path relative to the folder ("/" between names, UTF-8) and a line feed.
-// `md5sum -c` reads it.
+// left out, and the temporaries our writers leave when they are killed), in the order of the
+// recursive walk, each the MD5 in lower-case hexadecimal, two blanks, "./", the path relative to
+// the folder ("/" between names, UTF-8) and a line feed. `md5sum -c` reads it.
 //
 // Writes the file from scratch, replaces one entry, and verifies a folder against it. The file is
-// replaced whole (written beside it and renamed), so a failure leaves the previous file as it was.
+// replaced whole (written beside it, every write and the sync checked, then renamed), so a full or
+// pulled stick leaves the previous file as it was and the answer is false. A stick path given
+// relative is taken against the current folder when the object is made.
 // Used on one thread at a time; CheckFiles moves the work to the object's own thread.
 class LODESTAR_API ChecksumChecker : public QObject
 {

@@ -39,11 +39,15 @@ class IChartfix;
 //
 // Threads: created on the GUI thread, which keeps the runner timer and calls the requests and
 // queries; moved to the library thread, where RunModule and the engine's callbacks run. iStateMutex
-// guards the module, the engine, the stick's paths and the maps manager reference; every caller
-// works on its own reference, so a module replaced meanwhile lives until that caller is done.
-// iStickMutex is held by every engine pass, by every write onto the stick (WriteToStick) and while
-// a stick change takes the old module out; an old module is destroyed outside both (a later
-// stick change waits for it).
+// guards the module with its engine, relays and configuration, the stick's paths, the retirement
+// of the previous module and the maps manager reference; every caller works on its own reference,
+// so a module replaced meanwhile lives until that caller is done. iStickMutex is held by every
+// engine pass and by every write onto the stick (WriteToStick).
+//
+// A stick change (CreateChartfixModule) and the destructor never wait for the old module: its
+// reports are cut off at once (the engine reports through relays that are detached), and it is
+// destroyed on a thread of its own once the pass or write in progress has given up. Until it is
+// gone, no engine pass runs and nothing is written onto the stick.
 class LODESTAR_API LodestarLibraryAdapter : public QObject, public NChartfix::IChartfixObserver
 {
     Q_OBJECT
@@ -53,6 +57,18 @@ public:
 
     // Asked by work on the stick, from any thread: true once a stick change waits for it.
     using StickChanging = std::function<bool()>;
+
+    // What became of a write onto the stick (WriteToStick).
+    enum class StickWrite
+    {
+        // The work ran.
+        Written,
+        // The stick is another one (or none, or the adapter is shutting down): nothing ran.
+        StickChanged,
+        // The engine has jobs that may still write onto the stick, or the previous module is still
+        // being destroyed: nothing ran; ask again later.
+        EngineBusy,
+    };
 
     LodestarLibraryAdapter();
     ~LodestarLibraryAdapter() override;
@@ -66,8 +82,8 @@ public:
     virtual void GetInstalledProductsRegions();
     virtual void GetUpdateCatalog();
     // Creates S/VeltorNDSUpdate/packages/downloaded_packages_info/ (a failure is logged) and a new
-    // module with its engine for the stick, replacing the module of an earlier stick. aUpdateUrl
-    // carries the access key and is never logged.
+    // module with its engine for the stick, replacing the module of an earlier stick without
+    // waiting for it (see above). aUpdateUrl carries the access key and is never logged.
     virtual void CreateChartfixModule(const QString& aDevicePath, const QString& aUpdateUrl,
                                       const QString& aCertificateBundlePath,
                                       NChartfix::IChartfixObserver& aObserver);
@@ -102,11 +118,11 @@ public:
     // The stick the adapter drives: a number that changes with every CreateChartfixModule and when
     // the adapter is destroyed.
     quint64 CurrentStick() const;
-    // Runs aWork while aStick is still the current stick and aDevicePath its path, never at the same
-    // time as an engine pass or a stick change. aWork should give up once its StickChanging answers
-    // true. False, without running aWork, when the stick is another one.
-    bool WriteToStick(quint64 aStick, const QString& aDevicePath,
-                      const std::function<void(const StickChanging&)>& aWork);
+    // Runs aWork while aStick is still the current stick and aDevicePath its path, and no engine job
+    // is pending that could write onto the stick meanwhile; never at the same time as an engine
+    // pass. aWork should give up once its StickChanging answers true.
+    StickWrite WriteToStick(quint64 aStick, const QString& aDevicePath,
+                            const std::function<void(const StickChanging&)>& aWork);
 
     // NChartfix::IChartfixObserver, called by the engine: the results go to the maps manager.
     void FetchInstalledProductsRegions(const int32_t& aJobHandle,
@@ -138,26 +154,39 @@ public slots:
     virtual void RunModule();
 
 private:
+    struct ModuleParts;
+
+    // The module and the engine as a caller may hold them: each hold keeps the module's parts
+    // alive (and with them the relays and the configuration the engine refers to), so that the
+    // parts are destroyed in order wherever the last hold goes, which the retirement thread waits
+    // to be.
+    template <typename Target>
+    static boost::shared_ptr<Target> Lease(const std::shared_ptr<ModuleParts>& aParts,
+                                           const boost::shared_ptr<Target>& aTarget);
+    std::shared_ptr<ModuleParts> Parts() const;
     boost::shared_ptr<NChartfix::CChartfixModule> Module() const;
     boost::shared_ptr<NChartfix::IChartfix> Engine() const;
+    // The engine with the observer its jobs report to.
+    boost::shared_ptr<NChartfix::IChartfix>
+    Engine(std::shared_ptr<NChartfix::IChartfixObserver>& aObserver) const;
     QSharedPointer<NdsMapsManager> MapsManager() const;
-    // Takes the module and the engine out (waiting for a pass or a write in progress) and forgets
-    // the stick; the caller destroys them outside every lock.
-    void TakeModuleOut(boost::shared_ptr<NChartfix::CChartfixModule>& aModule,
-                       boost::shared_ptr<NChartfix::IChartfix>& aEngine);
+    // The previous module is destroyed (or there is none).
+    bool RetirementDone() const;
+    // Takes the module out and forgets the stick, cuts off its reports and has it destroyed on the
+    // retirement thread once the pass or write in progress is over; waits for none of it.
+    void RetireModule();
 
     std::atomic<int32_t> iPreferredUpdateType{NChartfix::EPreferredUpdateTypeNone};
     std::unique_ptr<QTimer> iRunnerTimer;
     boost::shared_ptr<NChartfix::CChartfixEngineFactory> iEngineFactory;
-    boost::shared_ptr<NChartfix::CChartfixConfigurationProvider> iConfigurationProvider;
     boost::shared_ptr<ChartfixLogAdapter> iLogBridge;
 
     std::mutex iCreateMutex; // one stick change at a time
-    std::mutex iStickMutex;
+    // Shared with the retirement of old modules, which may outlive the adapter.
+    std::shared_ptr<std::mutex> iStickMutex;
     std::atomic<quint64> iStick{0};
     mutable std::mutex iStateMutex;
-    boost::shared_ptr<NChartfix::CChartfixModule> iModule;
-    boost::shared_ptr<NChartfix::IChartfix> iEngine;
+    std::shared_ptr<ModuleParts> iParts;
     QString iDevicePath;
     QString iPackagesFolder;
     QWeakPointer<NdsMapsManager> iMapsManager;

@@ -14,6 +14,7 @@
 #include <memory>
 
 class LodestarLibraryAdapter;
+class QTimer;
 
 // Finishes the stick's file tree after every change of what it should carry to the head unit:
 // trims the product catalogs through the engine when asked, writes ACTIONS.JSON for the chosen
@@ -21,10 +22,15 @@ class LodestarLibraryAdapter;
 //
 // Lives on the library thread (the application moves it there). Requests are handled one at a
 // time in arrival order: one that waits for its catalog trim holds back those behind it, so an
-// older selection never overwrites a newer one, and the answers come in request order. Every
-// request is answered, also without an engine (then nothing is trimmed). Files are written only
-// onto the stick the request was made for: after a stick change or once the adapter shuts down,
-// the request is answered with its own error and nothing is written.
+// older selection never overwrites a newer one, and the answers come in request order. Files are
+// written only while no engine job can write onto the stick (a request waits, asking again every
+// kJobTimerInterval, until a running fetch has ended), so CHECKSUMS.MD5 never lists a file that is
+// still changing.
+//
+// Every request is answered. One that could not be carried out because its stick's module was
+// replaced, the adapter shut down or no engine was set up, is answered with EErrorJobCancelled and
+// aClearDownloadFlag false: nothing was written, and the caller may ask again for the stick that
+// is current now. Every other answer has aClearDownloadFlag true.
 class LODESTAR_API NdsAdditionalFilesWorker : public QObject
 {
     Q_OBJECT
@@ -34,8 +40,9 @@ public:
     ~NdsAdditionalFilesWorker() override;
 
 signals:
-    // aError is the request's error, or EErrorNoStorageSpace when writing a file failed;
-    // aClearDownloadFlag is always true.
+    // aError is the request's error, or EErrorNoStorageSpace when writing a file failed, with
+    // aClearDownloadFlag true; EErrorJobCancelled with aClearDownloadFlag false when the request
+    // was not carried out (see above).
     void sendNdsFileTreeFinalized(const NChartfix::TError& aError, bool aClearDownloadFlag);
 
 public slots:
@@ -48,13 +55,17 @@ private:
     struct Queue;
     class TrimGate;
 
-    // Handles waiting requests until one waits for its trim.
+    // Handles waiting requests until one waits for its trim or for the engine.
     void startNext();
     void onTrimCompleted(quint64 aRequestNumber);
-    void finalize(const Request& aRequest);
+    // False when the engine may still write onto the stick: the request was not handled.
+    bool finalize(const Request& aRequest);
+    // Puts the request back in front and asks again later.
+    void waitForEngine(Request aRequest);
     bool generateChecksum(const QString& aDevicePath, const std::function<bool()>& aStickChanging);
 
     QSharedPointer<LodestarLibraryAdapter> iAdapter;
     std::unique_ptr<Queue> iQueue;
+    QTimer* iRetry;
     std::shared_ptr<TrimGate> iGate;
 };

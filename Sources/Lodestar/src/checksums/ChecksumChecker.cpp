@@ -13,6 +13,11 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace LodestarChecksums;
@@ -29,15 +34,49 @@ bool HasLineBreak(const QString& aRelativePath)
     return aRelativePath.contains(QLatin1Char('\n')) || aRelativePath.contains(QLatin1Char('\r'));
 }
 
-// Writes aContent as the whole file aPath, through a temporary beside it and a rename.
+QString SystemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Makes the rename durable; a folder that cannot be synced (some file systems) is no error.
+void SyncFolder(const QString& aFolder)
+{
+    const int descriptor = ::open(QFile::encodeName(aFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
+// Writes aContent as the whole file aPath, through a temporary beside it and a rename: every write,
+// the sync and the rename checked, so that a full or pulled stick keeps the previous file.
+// Unbuffered, because QSaveFile::commit does not notice a failed flush of buffered bytes, and in a
+// loop, because a write that reaches the end of the space writes part and reports no error.
 bool ReplaceFile(const QString& aPath, const QByteArray& aContent, QString* aError)
 {
+    RemoveLeftoverTemporaries(aPath);
     QSaveFile file(aPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(aContent) != aContent.size() || !file.commit()) {
-        *aError = file.errorString();
+    const auto fail = [&](const QString& aReason) {
+        *aError = aReason;
         file.cancelWriting();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    for (qint64 written = 0; written < aContent.size();) {
+        const qint64 n = file.write(aContent.constData() + written, aContent.size() - written);
+        if (n <= 0)
+            return fail(n < 0 ? file.errorString() : QStringLiteral("no bytes written"));
+        written += n;
     }
+    if (::fsync(file.handle()) != 0)
+        return fail(SystemError());
+    if (!file.commit()) {
+        *aError = file.errorString();
+        return false;
+    }
+    SyncFolder(QFileInfo(aPath).absolutePath());
     return true;
 }
 
@@ -57,7 +96,10 @@ ParallelDigests::Result DigestsOf(const std::vector<UpdateFolderFile>& aFiles, c
 
 } // namespace
 
-ChecksumChecker::ChecksumChecker(const QString& aRoot) : QObject(nullptr), iRoot(aRoot) {}
+// Absolute, so that the paths below the update folder come out relative to it whatever the root.
+ChecksumChecker::ChecksumChecker(const QString& aRoot)
+    : QObject(nullptr), iRoot(aRoot.isEmpty() ? aRoot : QDir(aRoot).absolutePath())
+{}
 
 ChecksumChecker::~ChecksumChecker() = default;
 

@@ -15,7 +15,16 @@ struct UpdateFolderFile
 
 // The files the checksum file covers, in the order of a recursive walk of the update folder:
 // regular files in every sub-folder, not hidden ones (nor those in hidden folders), no symbolic
-// links, no system files, and no file named exactly CHECKSUMS.MD5 at any depth.
+// links, no system files, no file named exactly CHECKSUMS.MD5 at any depth, and none of the
+// temporaries that our writers leave behind when they are killed (IsLeftoverTemporary).
 std::vector<UpdateFolderFile> ListUpdateFolderFiles(const QString& aUpdateFolder);
+
+// A temporary of the stick's writers: CHECKSUMS.MD5 and its six random letters or digits (the
+// checksum writer), or a name followed by ".tmp", the process id, "_" and a number (the engine's
+// ACTIONS.JSON and fetched_cache.txt).
+bool IsLeftoverTemporary(const QString& aFileName);
+
+// Removes the checksum writer's temporaries of aPath from its folder.
+void RemoveLeftoverTemporaries(const QString& aPath);
 
 } // namespace LodestarChecksums

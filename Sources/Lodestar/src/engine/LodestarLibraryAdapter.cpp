@@ -4,6 +4,8 @@
 #include <Lodestar/NdsMapsManager.h>
 #include <Lodestar/StickLayout.h>
 
+#include "engine/ModuleRetirement.h"
+#include "engine/ObserverRelay.h"
 #include "engine/VersionsToInclude.h"
 
 #include <Chartfix/CChartfixConfigurationProvider.h>
@@ -25,7 +27,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include <chrono>
 #include <exception>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -70,12 +75,43 @@ QString SamePath(const QString& aPath)
 
 } // namespace
 
+// One stick's module with what it reports through and is configured by. The relays and the
+// configuration outlive the module and its engine, which refer to them: the engine goes first, its
+// last jobs still reporting into the (detached) relays.
+struct LodestarLibraryAdapter::ModuleParts
+{
+    ~ModuleParts()
+    {
+        engine.reset();
+        module.reset();
+    }
+
+    boost::shared_ptr<NChartfix::CChartfixConfigurationProvider> configuration;
+    // To the observer given to CreateChartfixModule, and to this adapter for the job observers.
+    std::shared_ptr<LodestarEngine::ObserverRelay> clientRelay;
+    std::shared_ptr<LodestarEngine::ObserverRelay> selfRelay;
+    boost::shared_ptr<NChartfix::CChartfixModule> module;
+    boost::shared_ptr<NChartfix::IChartfix> engine;
+    // Ready once the module before this one is destroyed.
+    std::shared_future<void> retirement;
+};
+
+template <typename Target>
+boost::shared_ptr<Target> LodestarLibraryAdapter::Lease(const std::shared_ptr<ModuleParts>& aParts,
+                                                        const boost::shared_ptr<Target>& aTarget)
+{
+    if (!aTarget)
+        return {};
+    return boost::shared_ptr<Target>(aTarget.get(), [aParts](Target*) {});
+}
+
 LodestarLibraryAdapter::LodestarLibraryAdapter()
     : QObject(nullptr), iRunnerTimer(std::make_unique<QTimer>()),
       iEngineFactory(boost::make_shared<NChartfix::CChartfixEngineFactory>()),
-      iConfigurationProvider(boost::make_shared<NChartfix::CChartfixConfigurationProvider>()),
-      iLogBridge(boost::make_shared<ChartfixLogAdapter>())
+      iLogBridge(boost::make_shared<ChartfixLogAdapter>()), iStickMutex(std::make_shared<std::mutex>()),
+      iParts(std::make_shared<ModuleParts>())
 {
+    iParts->configuration = boost::make_shared<NChartfix::CChartfixConfigurationProvider>();
     // Connected once: starting the runner again must not pump twice per tick.
     connect(iRunnerTimer.get(), &QTimer::timeout, this, &LodestarLibraryAdapter::RunModule);
     ChartfixLog::RegisterLogger(iLogBridge);
@@ -85,14 +121,9 @@ LodestarLibraryAdapter::~LodestarLibraryAdapter()
 {
     LogAtLevel("~LodestarLibraryAdapter", "Enter.", Logger::ELogDetail);
     ChartfixLog::CleanLogger();
-    boost::shared_ptr<NChartfix::CChartfixModule> module;
-    boost::shared_ptr<NChartfix::IChartfix> engine;
-    TakeModuleOut(module, engine);
+    // The old engine finishes its jobs on the retirement thread; its reports are dropped.
+    RetireModule();
     iLogBridge.reset();
-    // The old engine finishes its jobs here, outside every lock; its reports are dropped.
-    engine.reset();
-    module.reset();
-    iConfigurationProvider.reset();
     iEngineFactory.reset();
     {
         std::lock_guard<std::mutex> lock(iStateMutex);
@@ -112,16 +143,30 @@ void LodestarLibraryAdapter::SetPreferredUpdateType(NChartfix::TPreferredUpdateT
     iPreferredUpdateType = aType;
 }
 
-boost::shared_ptr<NChartfix::CChartfixModule> LodestarLibraryAdapter::Module() const
+std::shared_ptr<LodestarLibraryAdapter::ModuleParts> LodestarLibraryAdapter::Parts() const
 {
     std::lock_guard<std::mutex> lock(iStateMutex);
-    return iModule;
+    return iParts;
+}
+
+boost::shared_ptr<NChartfix::CChartfixModule> LodestarLibraryAdapter::Module() const
+{
+    const auto parts = Parts();
+    return Lease(parts, parts->module);
 }
 
 boost::shared_ptr<NChartfix::IChartfix> LodestarLibraryAdapter::Engine() const
 {
-    std::lock_guard<std::mutex> lock(iStateMutex);
-    return iEngine;
+    const auto parts = Parts();
+    return Lease(parts, parts->engine);
+}
+
+boost::shared_ptr<NChartfix::IChartfix>
+LodestarLibraryAdapter::Engine(std::shared_ptr<NChartfix::IChartfixObserver>& aObserver) const
+{
+    const auto parts = Parts();
+    aObserver = parts->selfRelay;
+    return Lease(parts, parts->engine);
 }
 
 QSharedPointer<NdsMapsManager> LodestarLibraryAdapter::MapsManager() const
@@ -130,16 +175,52 @@ QSharedPointer<NdsMapsManager> LodestarLibraryAdapter::MapsManager() const
     return iMapsManager.toStrongRef();
 }
 
-void LodestarLibraryAdapter::TakeModuleOut(boost::shared_ptr<NChartfix::CChartfixModule>& aModule,
-                                           boost::shared_ptr<NChartfix::IChartfix>& aEngine)
+bool LodestarLibraryAdapter::RetirementDone() const
+{
+    std::shared_future<void> retirement;
+    {
+        std::lock_guard<std::mutex> lock(iStateMutex);
+        retirement = iParts->retirement;
+    }
+    return !retirement.valid() || retirement.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void LodestarLibraryAdapter::RetireModule()
 {
     ++iStick; // work on the old stick gives up at its next step
-    std::lock_guard<std::mutex> stick(iStickMutex);
+    std::shared_ptr<ModuleParts> old;
+    {
+        std::lock_guard<std::mutex> state(iStateMutex);
+        old = std::move(iParts);
+        iParts = std::make_shared<ModuleParts>();
+        // The queries before the next module keep a configuration to ask.
+        iParts->configuration = boost::make_shared<NChartfix::CChartfixConfigurationProvider>();
+        iParts->retirement = old->retirement;
+        iDevicePath.clear();
+        iPackagesFolder.clear();
+    }
+    if (!old->module && !old->engine)
+        return;
+    // From here on the old engine reports to nobody, so it may go on after the adapter is gone.
+    for (const auto& relay : {old->clientRelay, old->selfRelay}) {
+        if (relay)
+            relay->Detach();
+    }
+    const std::shared_ptr<std::mutex> stickMutex = iStickMutex;
+    const std::shared_future<void> gone =
+        LodestarEngine::ModuleRetirement::Instance().Retire([old = std::move(old), stickMutex]() mutable {
+            // The pass or the write on the old stick that may be running gives up (its stick changed).
+            {
+                const std::lock_guard<std::mutex> passOver(*stickMutex);
+            }
+            // Callers let go of what they hold soon, and no new hold can be taken: the parts are
+            // destroyed here, not on a caller's thread.
+            while (old.use_count() > 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            old.reset();
+        });
     std::lock_guard<std::mutex> state(iStateMutex);
-    aModule.swap(iModule);
-    aEngine.swap(iEngine);
-    iDevicePath.clear();
-    iPackagesFolder.clear();
+    iParts->retirement = gone;
 }
 
 void LodestarLibraryAdapter::CreateChartfixModule(const QString& aDevicePath, const QString& aUpdateUrl,
@@ -156,34 +237,30 @@ void LodestarLibraryAdapter::CreateChartfixModule(const QString& aDevicePath, co
         LogAtLevel("CreateChartfixModule", QString("Could not create folder: %1").arg(cache),
                    Logger::ELogImportant);
 
-    {
-        boost::shared_ptr<NChartfix::CChartfixModule> oldModule;
-        boost::shared_ptr<NChartfix::IChartfix> oldEngine;
-        TakeModuleOut(oldModule, oldEngine);
-        // Both die here, before the new module shares the configuration provider, outside the locks
-        // that engine passes, writes and queries take (only stick changes wait): the old engine's
-        // destructor finishes its jobs.
-    }
+    RetireModule();
 
-    boost::shared_ptr<NChartfix::CChartfixModule> module;
-    boost::shared_ptr<NChartfix::IChartfix> engine;
+    auto parts = std::make_shared<ModuleParts>();
+    parts->configuration = boost::make_shared<NChartfix::CChartfixConfigurationProvider>();
+    parts->clientRelay = std::make_shared<LodestarEngine::ObserverRelay>(aObserver);
+    parts->selfRelay =
+        &aObserver == this ? parts->clientRelay : std::make_shared<LodestarEngine::ObserverRelay>(*this);
     try {
-        module =
-            boost::make_shared<NChartfix::CChartfixModule>(iEngineFactory, iConfigurationProvider, aObserver);
-        module->CreateEngine(Utf8(metaData), Utf8(packages), Utf8(aDevicePath), Utf8(cache), Utf8(aUpdateUrl),
-                             Utf8(aCertificateBundlePath), "eng", "USA", aObserver, false);
-        engine = module->GetChartfix();
-        module->GetChartfixScheduler()->SetChartfixEngine(engine);
+        parts->module = boost::make_shared<NChartfix::CChartfixModule>(iEngineFactory, parts->configuration,
+                                                                       *parts->clientRelay);
+        parts->module->CreateEngine(Utf8(metaData), Utf8(packages), Utf8(aDevicePath), Utf8(cache),
+                                    Utf8(aUpdateUrl), Utf8(aCertificateBundlePath), "eng", "USA",
+                                    *parts->clientRelay, false);
+        parts->engine = parts->module->GetChartfix();
+        parts->module->GetChartfixScheduler()->SetChartfixEngine(parts->engine);
     } catch (const std::exception& error) {
         LogAtLevel("CreateChartfixModule", QString("Could not create the engine: %1").arg(error.what()),
                    Logger::ELogImportant);
         return;
     }
 
-    std::lock_guard<std::mutex> stick(iStickMutex);
     std::lock_guard<std::mutex> state(iStateMutex);
-    iModule = std::move(module);
-    iEngine = std::move(engine);
+    parts->retirement = iParts->retirement;
+    iParts = std::move(parts);
     iDevicePath = aDevicePath;
     iPackagesFolder = packages;
 }
@@ -203,7 +280,10 @@ void LodestarLibraryAdapter::StopChartfixRunner()
 
 void LodestarLibraryAdapter::RunModule()
 {
-    std::lock_guard<std::mutex> stick(iStickMutex);
+    std::lock_guard<std::mutex> stick(*iStickMutex);
+    // Until the previous engine is gone the new one waits: both may work on one stick.
+    if (!RetirementDone())
+        return;
     if (const auto module = Module())
         module->Run();
 }
@@ -240,40 +320,45 @@ bool LodestarLibraryAdapter::ActiveJobsPresent()
 
 void LodestarLibraryAdapter::GetInstalledProductsRegions()
 {
-    const auto engine = Engine();
+    std::shared_ptr<NChartfix::IChartfixObserver> observer;
+    const auto engine = Engine(observer);
     if (!engine) {
         LogEngineMissing("GetInstalledProductsRegions", kNoEngineForJobs);
         return;
     }
     engine->GetInstalledProductsRegions(
-        boost::make_shared<NChartfix::CGetInstalledProductsRegionsObserver>(*this));
+        boost::make_shared<NChartfix::CGetInstalledProductsRegionsObserver>(*observer));
 }
 
 void LodestarLibraryAdapter::GetUpdateCatalog()
 {
-    const auto engine = Engine();
+    const auto parts = Parts();
+    const auto engine = Lease(parts, parts->engine);
     if (!engine) {
         LogEngineMissing("GetUpdateCatalog", kNoEngineForJobs);
         return;
     }
     const auto versions = LodestarEngine::VersionsToIncludeFor(
-        QString::fromStdString(iConfigurationProvider->GetMetaDataRootPath()));
-    engine->GetUpdateCatalog(kCatalogType, versions,
-                             boost::make_shared<NChartfix::CGetUpdateCatalogObserver>(*this, kCatalogType),
-                             static_cast<NChartfix::TPreferredUpdateType>(iPreferredUpdateType.load()));
+        QString::fromStdString(parts->configuration->GetMetaDataRootPath()));
+    engine->GetUpdateCatalog(
+        kCatalogType, versions,
+        boost::make_shared<NChartfix::CGetUpdateCatalogObserver>(*parts->selfRelay, kCatalogType),
+        static_cast<NChartfix::TPreferredUpdateType>(iPreferredUpdateType.load()));
 }
 
 int LodestarLibraryAdapter::AddFetchJob(int aUpdateId)
 {
-    return AskEngine(Engine(), "AddFetchJob", -1, [&](NChartfix::IChartfix& aEngine) {
-        return aEngine.AddFetchJob(aUpdateId, boost::make_shared<NChartfix::CJobObserver>(*this));
+    std::shared_ptr<NChartfix::IChartfixObserver> observer;
+    return AskEngine(Engine(observer), "AddFetchJob", -1, [&](NChartfix::IChartfix& aEngine) {
+        return aEngine.AddFetchJob(aUpdateId, boost::make_shared<NChartfix::CJobObserver>(*observer));
     });
 }
 
 int LodestarLibraryAdapter::AddDeleteFetchedJob(int aUpdateId)
 {
-    return AskEngine(Engine(), "AddDeleteFetchedJob", -1, [&](NChartfix::IChartfix& aEngine) {
-        return aEngine.AddDeleteFetchedJob(aUpdateId, boost::make_shared<NChartfix::CJobObserver>(*this));
+    std::shared_ptr<NChartfix::IChartfixObserver> observer;
+    return AskEngine(Engine(observer), "AddDeleteFetchedJob", -1, [&](NChartfix::IChartfix& aEngine) {
+        return aEngine.AddDeleteFetchedJob(aUpdateId, boost::make_shared<NChartfix::CJobObserver>(*observer));
     });
 }
 
@@ -338,17 +423,25 @@ quint64 LodestarLibraryAdapter::CurrentStick() const
     return iStick.load();
 }
 
-bool LodestarLibraryAdapter::WriteToStick(quint64 aStick, const QString& aDevicePath,
-                                          const std::function<void(const StickChanging&)>& aWork)
+LodestarLibraryAdapter::StickWrite
+LodestarLibraryAdapter::WriteToStick(quint64 aStick, const QString& aDevicePath,
+                                     const std::function<void(const StickChanging&)>& aWork)
 {
-    std::lock_guard<std::mutex> stick(iStickMutex);
+    std::lock_guard<std::mutex> stick(*iStickMutex);
+    boost::shared_ptr<NChartfix::CChartfixModule> module;
     {
         std::lock_guard<std::mutex> state(iStateMutex);
-        if (iStick.load() != aStick || !iModule || SamePath(iDevicePath) != SamePath(aDevicePath))
-            return false;
+        if (iStick.load() != aStick || !iParts->module || SamePath(iDevicePath) != SamePath(aDevicePath))
+            return StickWrite::StickChanged;
+        module = Lease(iParts, iParts->module);
     }
+    // A job that runs on would change the files while they are listed; no pass starts a new one
+    // while the stick lock is held.
+    const auto runner = module->GetChartfixRunner();
+    if (!RetirementDone() || !runner || !runner->IsIdle())
+        return StickWrite::EngineBusy;
     aWork([this, aStick] { return iStick.load() != aStick; });
-    return true;
+    return StickWrite::Written;
 }
 
 void LodestarLibraryAdapter::FetchInstalledProductsRegions(

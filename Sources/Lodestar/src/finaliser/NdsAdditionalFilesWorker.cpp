@@ -9,6 +9,8 @@
 
 #include <Logger/Logger.h>
 
+#include <QTimer>
+
 #include <boost/make_shared.hpp>
 
 #include <atomic>
@@ -99,9 +101,12 @@ private:
 
 NdsAdditionalFilesWorker::NdsAdditionalFilesWorker(QSharedPointer<LodestarLibraryAdapter> aAdapter)
     : QObject(nullptr), iAdapter(std::move(aAdapter)), iQueue(std::make_unique<Queue>()),
-      iGate(std::make_shared<TrimGate>(this))
+      iRetry(new QTimer(this)), iGate(std::make_shared<TrimGate>(this))
 {
     LodestarMetaTypes::Register();
+    iRetry->setSingleShot(true);
+    iRetry->setInterval(LodestarLibraryAdapter::kJobTimerInterval);
+    connect(iRetry, &QTimer::timeout, this, &NdsAdditionalFilesWorker::startNext);
 }
 
 NdsAdditionalFilesWorker::~NdsAdditionalFilesWorker()
@@ -121,21 +126,24 @@ void NdsAdditionalFilesWorker::onFinalizeNdsFileTreeRequest(
 
 void NdsAdditionalFilesWorker::startNext()
 {
-    while (!iQueue->trimming && !iQueue->waiting.empty()) {
+    while (!iQueue->trimming && !iRetry->isActive() && !iQueue->waiting.empty()) {
         Request request = std::move(iQueue->waiting.front());
         iQueue->waiting.pop_front();
         if (request.trim) {
             const quint64 number = request.number;
+            // Trimmed once, whether the files can be written at once or only later.
+            request.trim = false;
             iQueue->trimming = std::make_unique<Request>(std::move(request));
             const std::shared_ptr<TrimGate> gate = iGate;
             if (iAdapter->TrimCatalogs(
                     boost::make_shared<TrimObserver>([gate, number] { gate->Post(number); })))
                 return;
-            // No engine: nothing to trim, the files are written at once.
+            // No engine: nothing to trim.
             request = std::move(*iQueue->trimming);
             iQueue->trimming.reset();
         }
-        finalize(request);
+        if (!finalize(request))
+            waitForEngine(std::move(request));
     }
 }
 
@@ -143,30 +151,43 @@ void NdsAdditionalFilesWorker::onTrimCompleted(quint64 aRequestNumber)
 {
     if (!iQueue->trimming || iQueue->trimming->number != aRequestNumber)
         return;
-    const std::unique_ptr<Request> request = std::move(iQueue->trimming);
-    finalize(*request);
+    std::unique_ptr<Request> request = std::move(iQueue->trimming);
+    if (!finalize(*request)) {
+        waitForEngine(std::move(*request));
+        return;
+    }
     startNext();
 }
 
-void NdsAdditionalFilesWorker::finalize(const Request& aRequest)
+void NdsAdditionalFilesWorker::waitForEngine(Request aRequest)
+{
+    iQueue->waiting.push_front(std::move(aRequest));
+    iRetry->start();
+}
+
+bool NdsAdditionalFilesWorker::finalize(const Request& aRequest)
 {
     NChartfix::TInstalledPackageSelection selection = aRequest.selection;
     LodestarFinaliser::SortSelection(selection);
     bool written = false;
-    const bool onItsStick =
+    const auto outcome =
         iAdapter->WriteToStick(aRequest.stick, aRequest.devicePath,
                                [&](const LodestarLibraryAdapter::StickChanging& aStickChanging) {
                                    written = iAdapter->GenerateActionsJson(selection) &&
                                              generateChecksum(aRequest.devicePath, aStickChanging);
                                });
-    if (!onItsStick || (!written && iAdapter->CurrentStick() != aRequest.stick)) {
+    if (outcome == LodestarLibraryAdapter::StickWrite::EngineBusy)
+        return false;
+    if (outcome == LodestarLibraryAdapter::StickWrite::StickChanged ||
+        (!written && iAdapter->CurrentStick() != aRequest.stick)) {
         Log("onFinalizeNdsFileTreeRequest",
             "The stick changed before its files were written; they are left as they are.",
             Logger::ELogImportant);
-        emit sendNdsFileTreeFinalized(aRequest.error, true);
-        return;
+        emit sendNdsFileTreeFinalized(NChartfix::EErrorJobCancelled, false);
+        return true;
     }
     emit sendNdsFileTreeFinalized(written ? aRequest.error : NChartfix::EErrorNoStorageSpace, true);
+    return true;
 }
 
 bool NdsAdditionalFilesWorker::generateChecksum(const QString& aDevicePath,
