@@ -94,74 +94,77 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const std::uint64_t largeMiB = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    return BenchTiming::run([&] {
+        const std::uint64_t largeMiB = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+        const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
 
-    CKeyProvider::SetPublicKey(TestSupport::TestKeys::shared().publicKeyBase64());
-    const TestSupport::GeneratedStick set(1, 2, 2);
-    TestSupport::ServedMirror mirror(set.mirrorDir());
-    const QString uri = QString::fromStdString(mirror.sourceUri());
-    TestSupport::TempDir sticks;
-    const QString first = QString::fromStdString(sticks.file("first"));
-    const QString second = QString::fromStdString(sticks.file("second"));
-    LayOutStick(first.toStdString(), set, largeMiB << 20);
-    LayOutStick(second.toStdString(), set, largeMiB << 20);
-    const auto requests = [&] { return mirror.server().requestLines().size(); };
+        CKeyProvider::SetPublicKey(TestSupport::TestKeys::shared().publicKeyBase64());
+        const TestSupport::GeneratedStick set(1, 2, 2);
+        TestSupport::ServedMirror mirror(set.mirrorDir());
+        const QString uri = QString::fromStdString(mirror.sourceUri());
+        TestSupport::TempDir sticks;
+        const QString first = QString::fromStdString(sticks.file("first"));
+        const QString second = QString::fromStdString(sticks.file("second"));
+        LayOutStick(first.toStdString(), set, largeMiB << 20);
+        LayOutStick(second.toStdString(), set, largeMiB << 20);
+        const auto requests = [&] { return mirror.server().requestLines().size(); };
 
-    double refreshSwap = 0;
-    double refreshEnd = 0;
-    double checksumSwap = 0;
-    for (int round = 0; round < rounds; ++round) {
-        // A catalog refresh hangs on a service that sends nothing for 30 seconds.
-        {
-            auto adapter = std::make_unique<LodestarLibraryAdapter>();
-            adapter->CreateChartfixModule(first, uri, QString(), *adapter);
-            mirror.server().control(R"({"stall": 30, "stall_after": 1})");
+        double refreshSwap = 0;
+        double refreshEnd = 0;
+        double checksumSwap = 0;
+        for (int round = 0; round < rounds; ++round) {
+            // A catalog refresh hangs on a service that sends nothing for 30 seconds.
             {
-                Pump pump(*adapter);
-                std::size_t before = requests();
-                adapter->GetUpdateCatalog();
-                WaitFor([&] { return requests() > before; }, "the refresh reaches the service");
-                refreshSwap = std::max(refreshSwap, MillisecondsOf([&] {
-                                           adapter->CreateChartfixModule(second, uri, QString(), *adapter);
-                                       }));
-                before = requests();
-                adapter->GetUpdateCatalog();
-                WaitFor([&] { return requests() > before; }, "the new stick's refresh reaches the service");
+                auto adapter = std::make_unique<LodestarLibraryAdapter>();
+                adapter->CreateChartfixModule(first, uri, QString(), *adapter);
+                mirror.server().control(R"({"stall": 30, "stall_after": 1})");
+                {
+                    Pump pump(*adapter);
+                    std::size_t before = requests();
+                    adapter->GetUpdateCatalog();
+                    WaitFor([&] { return requests() > before; }, "the refresh reaches the service");
+                    refreshSwap =
+                        std::max(refreshSwap, MillisecondsOf([&] {
+                                     adapter->CreateChartfixModule(second, uri, QString(), *adapter);
+                                 }));
+                    before = requests();
+                    adapter->GetUpdateCatalog();
+                    WaitFor([&] { return requests() > before; },
+                            "the new stick's refresh reaches the service");
+                }
+                refreshEnd = std::max(refreshEnd, MillisecondsOf([&] { adapter.reset(); }));
+                mirror.server().control(R"({"reset": true})");
             }
-            refreshEnd = std::max(refreshEnd, MillisecondsOf([&] { adapter.reset(); }));
-            mirror.server().control(R"({"reset": true})");
+            // CHECKSUMS.MD5 of a stick with a large file is being written on the library thread.
+            {
+                LodestarLibraryAdapter adapter;
+                adapter.CreateChartfixModule(first, uri, QString(), adapter);
+                std::atomic<bool> hashing{false};
+                bool written = true;
+                std::thread library([&] {
+                    adapter.WriteToStick(adapter.CurrentStick(), first,
+                                         [&](const LodestarLibraryAdapter::StickChanging& aChanging) {
+                                             hashing = true;
+                                             written = ChecksumChecker(first).CreateChecksumsFile(aChanging);
+                                         });
+                });
+                WaitFor([&] { return hashing.load(); }, "the checksum file is being written");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                checksumSwap = std::max(checksumSwap, MillisecondsOf([&] {
+                                            adapter.CreateChartfixModule(second, uri, QString(), adapter);
+                                        }));
+                library.join();
+                BenchTiming::check(!written, "the checksum file of the old stick gives up");
+            }
         }
-        // CHECKSUMS.MD5 of a stick with a large file is being written on the library thread.
-        {
-            LodestarLibraryAdapter adapter;
-            adapter.CreateChartfixModule(first, uri, QString(), adapter);
-            std::atomic<bool> hashing{false};
-            bool written = true;
-            std::thread library([&] {
-                adapter.WriteToStick(adapter.CurrentStick(), first,
-                                     [&](const LodestarLibraryAdapter::StickChanging& aChanging) {
-                                         hashing = true;
-                                         written = ChecksumChecker(first).CreateChecksumsFile(aChanging);
-                                     });
-            });
-            WaitFor([&] { return hashing.load(); }, "the checksum file is being written");
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            checksumSwap = std::max(checksumSwap, MillisecondsOf([&] {
-                                        adapter.CreateChartfixModule(second, uri, QString(), adapter);
-                                    }));
-            library.join();
-            BenchTiming::check(!written, "the checksum file of the old stick gives up");
-        }
-    }
 
-    std::printf("longest call of the calling thread, %d rounds:\n", rounds);
-    std::printf("  refresh hanging on a silent service:  stick change %8.2f ms, destruction %8.2f ms\n",
-                refreshSwap, refreshEnd);
-    std::printf("  CHECKSUMS.MD5 over a %llu MiB file:   stick change %8.2f ms\n",
-                static_cast<unsigned long long>(largeMiB), checksumSwap);
-    std::printf("longest stall: %.2f ms (the GUI thread may stand still 50 ms)\n",
-                std::max({refreshSwap, refreshEnd, checksumSwap}));
-    CKeyProvider::SetPublicKey(std::string());
-    return 0;
+        std::printf("longest call of the calling thread, %d rounds:\n", rounds);
+        std::printf("  refresh hanging on a silent service:  stick change %8.2f ms, destruction %8.2f ms\n",
+                    refreshSwap, refreshEnd);
+        std::printf("  CHECKSUMS.MD5 over a %llu MiB file:   stick change %8.2f ms\n",
+                    static_cast<unsigned long long>(largeMiB), checksumSwap);
+        std::printf("longest stall: %.2f ms (the GUI thread may stand still 50 ms)\n",
+                    std::max({refreshSwap, refreshEnd, checksumSwap}));
+        CKeyProvider::SetPublicKey(std::string());
+    });
 }
