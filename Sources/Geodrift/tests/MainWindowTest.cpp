@@ -432,6 +432,7 @@ TEST_F(MainWindowTest, ALanguageWithoutTranslationFallsBackToTheSourceTexts)
     ASSERT_EQ(menuTexts().first(), QStringLiteral("Anwendung öffnen"));
     emit iSupervisor->localeChanged(QStringLiteral("fr_FR"));
     EXPECT_EQ(menuTexts().first(), QStringLiteral("Open application"));
+    EXPECT_FALSE(menuEntry(0)->isEnabled()) << "no device ready, also in the rebuilt menu";
     EXPECT_TRUE(log.contains(QStringLiteral("MainWindow::onLocaleChanged"),
                              QStringLiteral("Not able to load the language file ")));
 }

@@ -6,6 +6,7 @@
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/common/DesktopPlatform.h"
 #include "ui/common/Fonts.h"
+#include "ui/common/LogTag.h"
 #include "ui/preferences/NdsPreferencesScreen.h"
 #include "ui/rows/TableViewMapRow.h"
 #include "ui/screens/MapScreenFonts.h"
@@ -103,29 +104,23 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
             &NdsMapManagementScreen::onManageMapsButtonPressed);
     connect(pushButtonCloseManageMaps, &QPushButton::clicked, this,
             &NdsMapManagementScreen::onCancelButtonPressed);
-    const auto connectHeader = [this](QPushButton* chartfixes, QPushButton* installedMaps,
-                                      QPushButton* addMaps, QPushButton* preferences, QPushButton* help) {
-        connect(chartfixes, &QPushButton::clicked, this, &NdsMapManagementScreen::onChartfixesButtonPressed);
-        connect(installedMaps, &QPushButton::clicked, this,
+    const auto connectHeader = [this](auto* header) {
+        connect(header->pushButtonChartfixes, &QPushButton::clicked, this,
+                &NdsMapManagementScreen::onChartfixesButtonPressed);
+        connect(header->pushButtonInstalledMaps, &QPushButton::clicked, this,
                 &NdsMapManagementScreen::onInstalledMapsButtonPressed);
-        connect(addMaps, &QPushButton::clicked, this, &NdsMapManagementScreen::onAddMapsButtonPressed);
-        connect(preferences, &QPushButton::clicked, this,
+        connect(header->pushButtonAddMaps, &QPushButton::clicked, this,
+                &NdsMapManagementScreen::onAddMapsButtonPressed);
+        connect(header->pushButtonPreferences, &QPushButton::clicked, this,
                 &NdsMapManagementScreen::onPreferencesButtonPressed);
-        connect(help, &QPushButton::clicked, this, &NdsMapManagementScreen::onHelpButtonPressed);
-        chartfixes->setChecked(true);
+        connect(header->pushButtonHelp, &QPushButton::clicked, this,
+                &NdsMapManagementScreen::onHelpButtonPressed);
+        header->pushButtonChartfixes->setChecked(true);
     };
-    connectHeader(iZephHeader->pushButtonChartfixes, iZephHeader->pushButtonInstalledMaps,
-                  iZephHeader->pushButtonAddMaps, iZephHeader->pushButtonPreferences,
-                  iZephHeader->pushButtonHelp);
-    connectHeader(iLumoHeader->pushButtonChartfixes, iLumoHeader->pushButtonInstalledMaps,
-                  iLumoHeader->pushButtonAddMaps, iLumoHeader->pushButtonPreferences,
-                  iLumoHeader->pushButtonHelp);
-    connectHeader(iOstrandHeader->pushButtonChartfixes, iOstrandHeader->pushButtonInstalledMaps,
-                  iOstrandHeader->pushButtonAddMaps, iOstrandHeader->pushButtonPreferences,
-                  iOstrandHeader->pushButtonHelp);
-    connectHeader(iQRTHeader->pushButtonChartfixes, iQRTHeader->pushButtonInstalledMaps,
-                  iQRTHeader->pushButtonAddMaps, iQRTHeader->pushButtonPreferences,
-                  iQRTHeader->pushButtonHelp);
+    connectHeader(iZephHeader);
+    connectHeader(iLumoHeader);
+    connectHeader(iOstrandHeader);
+    connectHeader(iQRTHeader);
     connect(iPreferencesScreen, &NdsPreferencesScreen::showMessageDiscardSettings, this,
             &NdsMapManagementScreen::onShowMessageDiscardSettings);
 
@@ -158,7 +153,7 @@ NdsMapManagementScreen::~NdsMapManagementScreen()
 
 QString NdsMapManagementScreen::tag(const char* operation) const
 {
-    return QStringLiteral("%1::%2").arg(QLatin1String(metaObject()->className()), QLatin1String(operation));
+    return logTag(this, operation);
 }
 
 void NdsMapManagementScreen::logEnter(const char* operation) const
@@ -192,8 +187,6 @@ void NdsMapManagementScreen::closeEvent(QCloseEvent* aEvent)
     iPreferencesOpen = false;
     iWasVisible = false;
     if (isMaximized()) {
-        // Out of the maximised state first, or the window would open maximised again.
-        setWindowState(windowState() & ~Qt::WindowMaximized);
         resize(minimumSizeHint());
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             setGeometry(

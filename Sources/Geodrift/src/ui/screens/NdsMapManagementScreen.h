@@ -14,6 +14,9 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
+#include <utility>
+
 class InstalledPackageWithState;
 class NdsPreferencesScreen;
 class QCloseEvent;
@@ -170,8 +173,11 @@ protected:
 private:
     QString tag(const char* operation) const;
     void logEnter(const char* operation) const;
-    // Retranslates the configured brand's header form; false for a brand without a header.
+    // Retranslates the configured brand's header form; true when one of its tabs can be used
+    // (false for a brand without a header).
     bool retranslateBrandHeader();
+    // The three map tables with their saved scroll positions.
+    std::array<std::pair<QTableWidget*, int*>, 3> scrollPositions();
 
     bool iSkipSoftwareUpdateQuestion = false;
     bool iSoftwareUpdateDeferred = false;

@@ -5,8 +5,6 @@
 
 #include <QScrollBar>
 
-#include <array>
-
 void NdsMapManagementScreen::addTitleRow(QTableWidget*, int, const QString&) {}
 
 void NdsMapManagementScreen::addMessageRow(QTableWidget*, int, const QString&, const QString&) {}
@@ -20,12 +18,7 @@ void NdsMapManagementScreen::adjustMessageRowHeight(QTableWidget*, int) {}
 void NdsMapManagementScreen::storeScrollPositions()
 {
     // A position stored before stays until it is put back.
-    const std::array<std::pair<QTableWidget*, int*>, 3> tables{{
-        {tableWidgetChartfixes, &iChartfixesScrollPosition},
-        {tableWidgetInstalledMaps, &iInstalledMapsScrollPosition},
-        {tableWidgetAddedMaps, &iAddedMapsScrollPosition},
-    }};
-    for (const auto& [table, saved] : tables) {
+    for (const auto& [table, saved] : scrollPositions()) {
         if (*saved == 0)
             *saved = table->verticalScrollBar()->value();
     }

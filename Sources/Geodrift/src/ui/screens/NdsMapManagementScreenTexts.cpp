@@ -15,14 +15,12 @@
 #include "ui_ZephNdsHeaderWidget.h"
 
 #include <QScrollBar>
-#include <QTimer>
 
 #include <array>
 
 namespace {
 
 const char* const kStyleSheet = ":/Styles/NdsMapManagementScreen.qss";
-constexpr int kStickBarDelayMs = 100;
 
 enum class Brand
 {
@@ -48,13 +46,12 @@ Brand configuredBrand()
     return Brand::Unknown;
 }
 
-bool anyEnabled(std::initializer_list<const QPushButton*> buttons)
+// Re-reads a header form's texts; true when one of its three tabs can be used.
+template <typename Header> bool retranslateHeader(Header* header, QWidget* placeholder)
 {
-    for (const QPushButton* button : buttons) {
-        if (button->isEnabled())
-            return true;
-    }
-    return false;
+    header->retranslateUi(placeholder);
+    return header->pushButtonChartfixes->isEnabled() || header->pushButtonInstalledMaps->isEnabled() ||
+           header->pushButtonAddMaps->isEnabled();
 }
 
 } // namespace
@@ -81,28 +78,28 @@ void NdsMapManagementScreen::showBrandHeader()
 
 bool NdsMapManagementScreen::retranslateBrandHeader()
 {
-    // The header whose texts are re-read, and whether one of its tabs can be used.
     switch (configuredBrand()) {
     case Brand::Zeph:
-        iZephHeader->retranslateUi(ZephWidgetHeaderPlaceholder);
-        return anyEnabled({iZephHeader->pushButtonChartfixes, iZephHeader->pushButtonInstalledMaps,
-                           iZephHeader->pushButtonAddMaps});
+        return retranslateHeader(iZephHeader, ZephWidgetHeaderPlaceholder);
     case Brand::Lumo:
-        iLumoHeader->retranslateUi(LumoWidgetHeaderPlaceholder);
-        return anyEnabled({iLumoHeader->pushButtonChartfixes, iLumoHeader->pushButtonInstalledMaps,
-                           iLumoHeader->pushButtonAddMaps});
+        return retranslateHeader(iLumoHeader, LumoWidgetHeaderPlaceholder);
     case Brand::Ostrand:
-        iOstrandHeader->retranslateUi(OstrandWidgetHeaderPlaceholder);
-        return anyEnabled({iOstrandHeader->pushButtonChartfixes, iOstrandHeader->pushButtonInstalledMaps,
-                           iOstrandHeader->pushButtonAddMaps});
+        return retranslateHeader(iOstrandHeader, OstrandWidgetHeaderPlaceholder);
     case Brand::Kelverston:
-        iQRTHeader->retranslateUi(QRTWidgetHeaderPlaceholder);
-        return anyEnabled({iQRTHeader->pushButtonChartfixes, iQRTHeader->pushButtonInstalledMaps,
-                           iQRTHeader->pushButtonAddMaps});
+        return retranslateHeader(iQRTHeader, QRTWidgetHeaderPlaceholder);
     case Brand::Unknown:
         break;
     }
     return false;
+}
+
+std::array<std::pair<QTableWidget*, int*>, 3> NdsMapManagementScreen::scrollPositions()
+{
+    return {{
+        {tableWidgetChartfixes, &iChartfixesScrollPosition},
+        {tableWidgetInstalledMaps, &iInstalledMapsScrollPosition},
+        {tableWidgetAddedMaps, &iAddedMapsScrollPosition},
+    }};
 }
 
 void NdsMapManagementScreen::retranslate()
@@ -131,19 +128,13 @@ void NdsMapManagementScreen::retranslate()
     }
 
     applyStyleSheetFile(QLatin1String(kStyleSheet), this);
-    QTimer::singleShot(kStickBarDelayMs, Qt::PreciseTimer, this,
-                       &NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace);
-    UpdateNavigationDeviceFreeSpace();
+    // The head-unit bar now, the stick's 100 ms later.
+    RefreshFreeSpaceBars();
 }
 
 void NdsMapManagementScreen::restoreScrollPositions()
 {
-    const std::array<std::pair<QTableWidget*, int*>, 3> tables{{
-        {tableWidgetChartfixes, &iChartfixesScrollPosition},
-        {tableWidgetInstalledMaps, &iInstalledMapsScrollPosition},
-        {tableWidgetAddedMaps, &iAddedMapsScrollPosition},
-    }};
-    for (const auto& [table, saved] : tables) {
+    for (const auto& [table, saved] : scrollPositions()) {
         if (*saved > 0) {
             table->verticalScrollBar()->setValue(*saved);
             *saved = 0;

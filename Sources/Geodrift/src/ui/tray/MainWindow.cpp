@@ -4,6 +4,7 @@
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/common/DesktopPlatform.h"
 #include "ui/common/Fonts.h"
+#include "ui/common/LogTag.h"
 #include "ui/popup/NdsPopupDialog.h"
 #include "ui/screens/NdsMapManagementScreen.h"
 #include "ui/tray/MenuProxyStyle.h"
@@ -163,7 +164,7 @@ MainWindow::~MainWindow()
 
 QString MainWindow::tag(const char* operation) const
 {
-    return QStringLiteral("%1::%2").arg(QLatin1String(metaObject()->className()), QLatin1String(operation));
+    return logTag(this, operation);
 }
 
 void MainWindow::start()
@@ -387,44 +388,44 @@ void MainWindow::onUpdateDeviceState()
     updateTrayToolTip();
 }
 
-void MainWindow::onContextMenuOpenApp()
+NdsMapManagementScreen* MainWindow::openScreen(bool skipSoftwareUpdateQuestion)
 {
     if (!iMapManagementScreen)
-        return;
-    iMapManagementScreen->setSkipSoftwareUpdateQuestion(true);
+        return nullptr;
+    iMapManagementScreen->setSkipSoftwareUpdateQuestion(skipSoftwareUpdateQuestion);
+    if (!skipSoftwareUpdateQuestion)
+        iMapManagementScreen->setSoftwareUpdateDeferred(false);
     iMapManagementScreen->showScreen();
-    iMapManagementScreen->onChartfixesButtonPressed();
+    return iMapManagementScreen;
+}
+
+void MainWindow::onContextMenuOpenApp()
+{
+    if (NdsMapManagementScreen* screen = openScreen(true))
+        screen->onChartfixesButtonPressed();
 }
 
 void MainWindow::onContextMenuOpenSettings()
 {
-    if (!iMapManagementScreen)
-        return;
-    iMapManagementScreen->setSkipSoftwareUpdateQuestion(true);
-    iMapManagementScreen->showScreen();
-    iMapManagementScreen->onPreferencesButtonPressed();
+    if (NdsMapManagementScreen* screen = openScreen(true))
+        screen->onPreferencesButtonPressed();
 }
 
 void MainWindow::onShowWholechart()
 {
-    if (!iMapManagementScreen)
+    NdsMapManagementScreen* screen = openScreen(true);
+    if (!screen)
         return;
-    iMapManagementScreen->setSkipSoftwareUpdateQuestion(true);
-    iMapManagementScreen->showScreen();
     if (iStewardManager && iStewardManager->GetState() == ApplicationState::FullMapDownloading)
-        iMapManagementScreen->showMandatoryFullMapDownloadingScreen();
+        screen->showMandatoryFullMapDownloadingScreen();
     else
-        iMapManagementScreen->onChartfixesButtonPressed();
+        screen->onChartfixesButtonPressed();
 }
 
 void MainWindow::onShowNewUpdate()
 {
-    if (!iMapManagementScreen)
-        return;
-    iMapManagementScreen->setSkipSoftwareUpdateQuestion(false);
-    iMapManagementScreen->setSoftwareUpdateDeferred(false);
-    iMapManagementScreen->showScreen();
-    iMapManagementScreen->showNewUpdateScreen();
+    if (NdsMapManagementScreen* screen = openScreen(false))
+        screen->showNewUpdateScreen();
 }
 
 void MainWindow::onShowExistingApp()

@@ -74,6 +74,9 @@ public slots:
 
 private:
     QString tag(const char* operation) const;
+    // Sets the screen's flags (not skipping also clears the deferral) and shows it; null without
+    // a screen.
+    NdsMapManagementScreen* openScreen(bool skipSoftwareUpdateQuestion);
     void scheduleStartMainDialog(int milliseconds);
     bool isTrayShown() const;
 
