@@ -2,16 +2,11 @@
 #include "ui/screens/NdsMapManagementScreen.h"
 
 #include "supervisor/ScreenSupervisor.h"
+#include "ui/screens/MapScreenConstants.h"
 
 #include <Logger/Logger.h>
 
 #include <QTimer>
-
-namespace {
-
-constexpr int kStickBarDelayMs = 100;
-
-} // namespace
 
 void NdsMapManagementScreen::ShowNotificationBanner() {}
 
@@ -47,7 +42,7 @@ void NdsMapManagementScreen::UpdateNavigationDeviceFreeSpace()
 
 void NdsMapManagementScreen::RefreshFreeSpaceBars()
 {
-    QTimer::singleShot(kStickBarDelayMs, Qt::PreciseTimer, this,
+    QTimer::singleShot(MapScreen::kStickBarDelayMs, Qt::PreciseTimer, this,
                        &NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace);
     UpdateNavigationDeviceFreeSpace();
 }

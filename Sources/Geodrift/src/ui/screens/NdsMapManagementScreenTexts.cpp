@@ -6,6 +6,7 @@
 #include "ui/common/UiUtilities.h"
 #include "ui/preferences/NdsPreferencesScreen.h"
 #include "ui/rows/TableViewMapRow.h"
+#include "ui/screens/MapScreenConstants.h"
 
 #include "ui_LumoNdsHeaderWidget.h"
 #include "ui_NdsFooterWidget.h"
@@ -19,8 +20,6 @@
 #include <array>
 
 namespace {
-
-const char* const kStyleSheet = ":/Styles/NdsMapManagementScreen.qss";
 
 enum class Brand
 {
@@ -69,7 +68,7 @@ void NdsMapManagementScreen::showBrandHeader()
         for (const auto& [owner, placeholder] : placeholders)
             placeholder->setVisible(owner == brand);
     }
-    applyStyleSheetFile(QLatin1String(kStyleSheet), this);
+    applyStyleSheetFile(QLatin1String(MapScreen::kScreenStyleSheet), this);
     if (iPreferencesScreen)
         iPreferencesScreen->reloadStyleSheet();
     for (TableViewMapRow* row : iPackageRows.keys())
@@ -127,7 +126,7 @@ void NdsMapManagementScreen::retranslate()
             configureMapTable(table);
     }
 
-    applyStyleSheetFile(QLatin1String(kStyleSheet), this);
+    applyStyleSheetFile(QLatin1String(MapScreen::kScreenStyleSheet), this);
     // The head-unit bar now, the stick's 100 ms later.
     RefreshFreeSpaceBars();
 }
