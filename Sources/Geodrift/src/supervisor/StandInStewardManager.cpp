@@ -4,7 +4,7 @@
 
 #include <Logger/Logger.h>
 
-StandInStewardManager::StandInStewardManager(QObject* parent) : StewardManager(parent)
+StandInStewardManager::StandInStewardManager(QObject* parent) : ScreenSupervisor(parent)
 {
     // The real supervisor reads the language here for the full-map manager, before the log file
     // is set; the stand-in keeps that order.
@@ -26,6 +26,46 @@ void StandInStewardManager::Start()
 void StandInStewardManager::SetFullMapDownloading(bool)
 {
     logEnter("SetFullMapDownloading");
+}
+
+void StandInStewardManager::SetPendingRequiredMapSpace(qint64)
+{
+    logEnter("SetPendingRequiredMapSpace");
+}
+
+void StandInStewardManager::SetPendingReleasedMapSpace(qint64)
+{
+    logEnter("SetPendingReleasedMapSpace");
+}
+
+void StandInStewardManager::UpdateMap(const PackagePtr&, bool)
+{
+    logEnter("UpdateMap");
+}
+
+void StandInStewardManager::CancelUpdate(const PackagePtr&)
+{
+    logEnter("CancelUpdate");
+}
+
+void StandInStewardManager::DeleteMap(const PackagePtr&)
+{
+    logEnter("DeleteMap");
+}
+
+void StandInStewardManager::RestoreMap(const PackagePtr&)
+{
+    logEnter("RestoreMap");
+}
+
+void StandInStewardManager::OnUpdateInstalledPackagesInProgress()
+{
+    logEnter("OnUpdateInstalledPackagesInProgress");
+}
+
+void StandInStewardManager::SetNewFullMapDownload(bool)
+{
+    logEnter("SetNewFullMapDownload");
 }
 
 void StandInStewardManager::onUserReconnectAttempt()
@@ -51,4 +91,9 @@ void StandInStewardManager::onUserRetryDeviceChecking()
 void StandInStewardManager::onUserSetIdle()
 {
     logEnter("onUserSetIdle");
+}
+
+void StandInStewardManager::onNdsFileTreeFinalized(NChartfix::TError, bool)
+{
+    logEnter("onNdsFileTreeFinalized");
 }
