@@ -10,7 +10,9 @@ A service script subclasses FaultyHandler, implements handle_service() and calls
         testserver.main(Handler, add_arguments, configure)
 
 Command line: --port N (0 picks a free port), --log FILE (one line per service request),
---tls CERT KEY (serve HTTPS). Once listening the server prints "PORT <n>" on a line of its own.
+--tls CERT KEY (serve HTTPS), --until-stdin-closes (exit when standard input reaches its end: a
+launcher that holds the other end of a pipe there takes the server with it when it dies, even by a
+crash). Once listening the server prints "PORT <n>" on a line of its own.
 
 Faults are switched for the following requests by POST /__control with a JSON object:
   {"status": 503}                        answer with this status and a short body
@@ -266,12 +268,19 @@ class QuietServer(ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
+def _exit_when_stdin_closes():
+    while sys.stdin.buffer.read(4096):
+        pass
+    os._exit(0)
+
+
 def main(handler_class, add_arguments=None, configure=None):
     """Parses the command line, starts the server and serves until killed."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--log")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--until-stdin-closes", action="store_true")
     if add_arguments:
         add_arguments(parser)
     options = parser.parse_args()
@@ -285,6 +294,8 @@ def main(handler_class, add_arguments=None, configure=None):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(options.tls[0], options.tls[1])
         server.socket = context.wrap_socket(server.socket, server_side=True)
+    if options.until_stdin_closes:
+        threading.Thread(target=_exit_when_stdin_closes, daemon=True).start()
     sys.stdout.write("PORT %d\n" % server.server_address[1])
     sys.stdout.flush()
     try:
