@@ -192,6 +192,19 @@ INSTANTIATE_TEST_SUITE_P(
                                                "<list>");
                     },
                     IManager::ResultMetadataError},
+        // Nesting deep enough to overflow the stack of a reader that recurses (900 KB), from the
+        // stick and from the service.
+        FailureCase{"metadata nesting behind a declaration",
+                    [](auto& stick, auto&) {
+                        writeStickMetadata(stick, FullMapDocuments::NestedBehindDeclaration(300000));
+                    },
+                    IManager::ResultMetadataError},
+        FailureCase{"related list nesting behind a declaration",
+                    [](auto&, auto& s) {
+                        TestSupport::writeFile(s.root() + "/allrelated/CP-VL-ZEPH.NAM.NDS-1.0.0.xml",
+                                               FullMapDocuments::NestedBehindDeclaration(300000));
+                    },
+                    IManager::ResultMetadataError},
         FailureCase{"every related id empty or skipped",
                     [](auto&, auto& s) {
                         s.related("CP-VL-ZEPH.NAM.NDS-1.0.0", {"", "CP-VL-VLC2.VLP2.V-MAP.NAM.NDS-7.0.0"});
