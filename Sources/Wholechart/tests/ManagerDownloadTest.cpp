@@ -43,6 +43,15 @@ protected:
         EXPECT_LE(from, 300000);
     }
 
+    static void expectTwoRequestsTheSecondResuming(const std::vector<std::string>& requests)
+    {
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_TRUE(QRegularExpression("^GET /maps/map.tar bytes=\\d+- 206$")
+                        .match(QString::fromStdString(requests[1]))
+                        .hasMatch())
+            << requests[1];
+    }
+
     // A manager that has checked the stick and offers the package.
     std::unique_ptr<ManagerRun> checkedManager(NWholechart::ManagerOptions runOptions = options())
     {
@@ -92,6 +101,22 @@ TEST_F(ManagerDownloadTest, AnInterruptedDownloadResumesWhereItStopped)
     EXPECT_TRUE(contains(run->events, std::string("paused ") + kPackage));
     EXPECT_TRUE(unpackedLikeTar());
     expectResumed(mapRequests(), 206);
+}
+
+// A byte every 100 ms never lets the time-out of silence (1 s here) run out; below the minimum
+// rate the connection counts as lost, and the retry brings the rest.
+TEST_F(ManagerDownloadTest, ADrippingArchiveCountsAsALostConnectionAndIsResumed)
+{
+    auto runOptions = options();
+    runOptions.download.minimumBytesPerSecond = 1000;
+    runOptions.download.rateWindowSeconds = 1;
+    auto run = checkedManager(runOptions);
+    iService.server().control(R"({"only_path": "/maps/", "pace": 1, "pace_delay": 0.1, "times": 1})");
+    ASSERT_TRUE(run->download(kPackage));
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess});
+    EXPECT_EQ(run->pauses, 1);
+    EXPECT_TRUE(unpackedLikeTar());
+    expectTwoRequestsTheSecondResuming(mapRequests());
 }
 
 TEST_F(ManagerDownloadTest, AWholeAnswerToAResumedRequestIsReadFromThePosition)
@@ -197,12 +222,7 @@ TEST_F(ManagerDownloadTest, APausedDownloadWaitsAndThenContinuesFromItsPosition)
     ASSERT_TRUE(run->download(kPackage));
     EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess});
     EXPECT_TRUE(unpackedLikeTar());
-    const auto requests = mapRequests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_TRUE(QRegularExpression("^GET /maps/map.tar bytes=\\d+- 206$")
-                    .match(QString::fromStdString(requests[1]))
-                    .hasMatch())
-        << requests[1];
+    expectTwoRequestsTheSecondResuming(mapRequests());
     EXPECT_EQ(run->lastTotal, static_cast<qint64>(std::filesystem::file_size(iWork.file("map.tar"))));
 }
 

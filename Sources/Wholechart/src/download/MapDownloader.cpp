@@ -59,6 +59,7 @@ MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QSt
     iQuery->SetRawHeader("Accept", "application/x-tar");
     iQuery->SetRetryInterval(options.retrySeconds);
     iQuery->SetTimeout(options.timeoutSeconds);
+    iQuery->SetMinimumRate(options.minimumBytesPerSecond, options.rateWindowSeconds);
     iQuery->SetChunksLimit(options.chunksLimit);
     iQuery->SetReadBufferSize(options.chunkBytes);
     connect(iQuery, &web::HttpQuery::DataAvailable, this, &MapDownloader::OnDataAvailable);

@@ -49,6 +49,10 @@ public:
         int timeoutSeconds = 15;
         int retrySeconds = 15;
         int chunksLimit = 1024;
+        // Fewer bytes a second over the window count as a lost connection (then a retry): a drip
+        // of bytes never lets the time-out of silence run out.
+        qint64 minimumBytesPerSecond = 1024;
+        int rateWindowSeconds = 60;
         qint64 chunkBytes = 32 * 1024; // read ahead of the unpacking, per chunk
         bool syncWhenDone = true;      // flush the stick's file system before reporting success
     };
