@@ -16,6 +16,8 @@ crash). Once listening the server prints "PORT <n>" on a line of its own.
 
 Faults are switched for the following requests by POST /__control with a JSON object:
   {"status": 503}                        answer with this status and a short body
+  {"hang_up": true}                      close the connection without an answer (a service that
+                                         is down behind its address)
   {"drop_after": N}                      send the headers and N body bytes, then close
   {"stall": S}                           wait S seconds before answering
   {"stall": S, "stall_after": N}         wait S seconds after N body bytes
@@ -56,7 +58,7 @@ CHUNK = 64 * 1024
 FAULT_KEYS = {
     "status", "drop_after", "stall", "stall_after", "redirect", "redirect_body", "redirect_status",
     "redirect_loop", "ignore_range", "range_shift", "pace", "pace_delay", "only_path",
-    "header_lines", "header_line_bytes", "header_delay", "chunked",
+    "header_lines", "header_line_bytes", "header_delay", "chunked", "hang_up",
 }
 KEY_VALUE = re.compile(r"(?i)([^&?=;]*key)=[^&#]*")
 
@@ -172,6 +174,10 @@ class FaultyHandler(BaseHTTPRequestHandler):
         switches = self.switches
         if "stall" in switches and "stall_after" not in switches:
             time.sleep(float(switches["stall"]))
+        if switches.get("hang_up"):
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
         if switches.get("redirect_loop"):
             location = "http%s://%s%s" % ("s" if self.options.tls else "", self.headers.get("Host", ""),
                                           self.path)

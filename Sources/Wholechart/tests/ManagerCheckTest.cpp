@@ -243,7 +243,7 @@ TEST_F(ManagerCheckTest, AStopDuringACheckEndsItWithoutASignal)
     EXPECT_TRUE(run.manager->GetMaps().isEmpty());
 }
 
-TEST_F(ManagerCheckTest, ALanguageChangeRenamesTheMapsAndDropsThoseTheServiceNoLongerNames)
+TEST_F(ManagerCheckTest, ALanguageChangeRenamesTheMaps)
 {
     iService.localeData(kPackage, "de-DE",
                         FullMapDocuments::LocaleData("Nordamerika", std::nullopt, std::nullopt));
@@ -253,12 +253,6 @@ TEST_F(ManagerCheckTest, ALanguageChangeRenamesTheMapsAndDropsThoseTheServiceNoL
     ASSERT_TRUE(run.waitFor([&] { return run.map(kPackage).name == "Nordamerika"; }));
     EXPECT_EQ(run.map(kPackage).state, MapInfo::MapAvailable);
     EXPECT_EQ(run.checks.size(), 1u);
-
-    // The service now fails the name: the map goes from the table.
-    iService.server().control(R"({"only_path": "/package/localedata", "status": 500})");
-    run.manager->OnLocaleChanged("fr_FR");
-    ASSERT_TRUE(run.waitFor([&] { return !run.map(kPackage).Valid(); }));
-    EXPECT_TRUE(run.manager->GetMaps().isEmpty());
 }
 
 TEST_F(ManagerCheckTest, ALanguageChangeAfterTheStickWentBringsNoMapBack)

@@ -5,6 +5,7 @@
 
 #include "CaseName.h"
 
+#include <Logger/LogCapture.h>
 #include <Wholechart/Wholechart.h>
 
 #include <QRegularExpression>
@@ -345,18 +346,105 @@ TEST_F(ManagerDownloadTest, RequestsForOtherMapsLeaveTheRunningDownloadAlone)
     EXPECT_FALSE(contains(run->events, "canceled"));
 }
 
-TEST_F(ManagerDownloadTest, AMapThatTheServiceNoLongerNamesIsAbortedWhileDownloading)
+enum class MapState
 {
-    iService.server().control(R"({"only_path": "/maps/", "pace": 131072, "pace_delay": 0.05})");
-    auto run = checkedManager();
-    run->manager->OnStartDownload(kPackage);
-    ASSERT_TRUE(run->waitFor([&] { return run->lastReceived > 0; }));
-    std::filesystem::remove_all(iService.root() + "/localedata"); // names are answered with 404 now
+    Available,
+    Downloading,
+    Paused,
+    Downloaded,
+};
+
+struct NameFailure
+{
+    const char* name;
+    const char* faults; // of the name requests
+};
+
+const NameFailure kNameFailures[] = {
+    {"Status500", R"({"only_path": "/package/localedata", "status": 500})"},
+    {"NotFound", R"({"only_path": "/package/localedata", "status": 404})"},
+    {"SilentBeyondTheTimeout", R"({"only_path": "/package/localedata", "stall": 3})"},
+    {"Down", R"({"only_path": "/package/localedata", "hang_up": true})"},
+};
+
+const std::pair<MapState, const char*> kMapStates[] = {{MapState::Available, "Available"},
+                                                       {MapState::Downloading, "Downloading"},
+                                                       {MapState::Paused, "Paused"},
+                                                       {MapState::Downloaded, "Downloaded"}};
+
+class FailedNameRequests
+    : public ManagerDownloadTest,
+      public testing::WithParamInterface<std::tuple<NameFailure, std::pair<MapState, const char*>>>
+{};
+
+// A language change whose name requests fail tells nothing about the maps: the table, a running or
+// paused download and a map on the stick stay as they were, nothing is reported, and the map can
+// still be downloaded.
+TEST_P(FailedNameRequests, LeaveTheMapsAndTheStickAlone)
+{
+    const NameFailure& failure = std::get<0>(GetParam());
+    const MapState state = std::get<1>(GetParam()).first;
+    // The archive comes from a server of its own that holds it back while the names fail.
+    TestSupport::FullMapService archives;
+    iService.offer(package(), archives.map("map.tar", iWork.file("map.tar")), "North America");
+    auto runOptions = options();
+    runOptions.download.timeoutSeconds = 30;
+    auto run = checkedManager(runOptions);
+    MapInfo::State expected = MapInfo::MapAvailable;
+    if (state == MapState::Downloading || state == MapState::Paused) {
+        archives.server().control(R"({"stall": 3, "stall_after": 100000, "times": 1})");
+        run->manager->OnStartDownload(kPackage);
+        ASSERT_TRUE(run->waitFor([&] { return !archives.server().requestLines().empty(); }));
+        expected = MapInfo::MapDownloading;
+        if (state == MapState::Paused) {
+            run->manager->OnPauseDownload(kPackage);
+            expected = MapInfo::MapPaused;
+        }
+    } else if (state == MapState::Downloaded) {
+        ASSERT_TRUE(run->download(kPackage));
+        expected = MapInfo::MapDownloaded;
+    }
+    run->sync();
+    const std::size_t downloadsBefore = run->downloads.size();
+
+    iService.server().control(failure.faults);
+    LogCapture log;
     run->manager->OnLocaleChanged("de_DE");
-    ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); }));
-    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultFailed});
-    EXPECT_FALSE(TestSupport::exists(fullMapFolder()));
+    ASSERT_TRUE(run->waitFor([&] {
+        return log.contains("MetadataDownloader::UpdateState()", "metadata downloaded successfully");
+    }));
+    run->sync();
+    QTest::qWait(100);
+    run->sync();
+
+    const auto maps = run->manager->GetMaps();
+    EXPECT_EQ(maps.keys(), QStringList{kPackage});
+    for (auto it = maps.cbegin(); it != maps.cend(); ++it)
+        EXPECT_EQ(it.value().packageId, it.key());
+    EXPECT_EQ(run->map(kPackage).state, expected);
+    EXPECT_EQ(run->map(kPackage).name, "North America");
+    EXPECT_FALSE(contains(run->events, "canceled"));
+    EXPECT_EQ(run->downloads.size(), downloadsBefore);
+    EXPECT_EQ(run->checks.size(), 1u); // no CheckComplete
+
+    iService.server().control(R"({"reset": true})");
+    if (state == MapState::Available || state == MapState::Paused)
+        run->manager->OnStartDownload(kPackage);
+    if (state != MapState::Downloaded) {
+        ASSERT_TRUE(run->waitFor([&] { return run->downloads.size() > downloadsBefore; }));
+    }
+    EXPECT_EQ(run->downloads.back(), IManager::ResultSuccess);
+    EXPECT_TRUE(unpackedLikeTar());
+    EXPECT_TRUE(TestSupport::exists(fullMapFolder() + "/" + kDatabase + ".meta.xml"));
+    EXPECT_EQ(run->map(kPackage).state, MapInfo::MapDownloaded);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedNameRequests,
+                         testing::Combine(testing::ValuesIn(kNameFailures), testing::ValuesIn(kMapStates)),
+                         [](const testing::TestParamInfo<FailedNameRequests::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "While" +
+                                    std::get<1>(info.param).second;
+                         });
 
 TEST_F(ManagerDownloadTest, StartsThatFailKeepThePendingMapUpdates)
 {

@@ -287,10 +287,11 @@ void Manager::OnMetadataDownloaded()
 void Manager::OnUpdateLocaleFinished()
 {
     const MapInfoMap packages = iMetadata->GetMaps();
-    if (iCheck == Check::Running && packages.isEmpty())
-        return; // the check's own end reports it, once
-    if (!packages.isEmpty())
-        LogMaps(packages);
+    // An empty answer says nothing about the maps we hold: a check reports its own end (once),
+    // and names that could not be had leave the table, a download and a map on the stick alone.
+    if (packages.isEmpty())
+        return;
+    LogMaps(packages);
     QStringList aborted;
     {
         std::lock_guard<std::recursive_mutex> lock(iLock);
@@ -313,8 +314,6 @@ void Manager::OnUpdateLocaleFinished()
     }
     for (const QString& id : aborted)
         OnAbortDownload(id);
-    if (packages.isEmpty())
-        EndCheck(ResultSuccess);
 }
 
 void Manager::OnMetadataFailed(quint32 httpCode)

@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* kBatchProperty = "wholechartBatch";
 constexpr const char* kKindProperty = "wholechartBatchKind";
+constexpr const char* kRefreshProperty = "wholechartNameRefresh";
 
 QString Tag(const char* handler)
 {
@@ -129,11 +130,12 @@ void MetadataDownloader::GetDownloadInfo(const QString& packageId)
          "MetadataDownloader::GetDownloadInfo()", "Sending request to: %1 with package id: %2", packageId);
 }
 
-void MetadataDownloader::GetLocaleData(const QString& packageId, const QString& locale)
+void MetadataDownloader::GetLocaleData(const QString& packageId, const QString& locale, bool refresh)
 {
     auto* query = Request(Batch::Check, iGatewayUrl, "/package/localedata", iApiKey, packageId,
                           &MetadataDownloader::OnGetLocaleDataFinished);
     query->SetRawHeader("Accept-Language", locale.toUtf8());
+    query->setProperty(kRefreshProperty, refresh);
     Send(query, "MetadataDownloader::GetLocaleData()", "Sending request to: %1 with id: %2 and locale: %3",
          packageId, locale);
 }
@@ -325,6 +327,8 @@ void MetadataDownloader::OnGetLocaleDataFinished(web::DocumentQuery* query, web:
         UpdateState();
         return;
     }
+    // A name refresh that fails keeps the package and its name: it says nothing about the package.
+    const bool refresh = query->property(kRefreshProperty).toBool();
     if (result != web::HttpQuery::QuerySuccess) {
         const quint32 code = query->HttpStatus();
         const QString asked = QString::fromUtf8(query->RawHeader("Accept-Language"));
@@ -336,11 +340,12 @@ void MetadataDownloader::OnGetLocaleDataFinished(web::DocumentQuery* query, web:
         } else if (code == 406 || code == 400) {
             Logger::LogInformation(tag,
                                    QString("language %1 for package id: %2 was not found").arg(asked, id));
-            GetLocaleData(id, kDefaultLocale); // finishes this request in its place
+            GetLocaleData(id, kDefaultLocale, refresh); // finishes this request in its place
         } else {
             Logger::LogInformation(
                 tag, QString("unexpected response code: %1, for package id: %2").arg(code).arg(id));
-            Remove(id);
+            if (!refresh)
+                Remove(id);
             UpdateState();
         }
         return;
@@ -351,7 +356,8 @@ void MetadataDownloader::OnGetLocaleDataFinished(web::DocumentQuery* query, web:
         iPackages[id].name = locale->name;
     } else {
         Logger::LogInformation(tag, QString("failed to parse xml data for package id: %1").arg(id));
-        Remove(id);
+        if (!refresh)
+            Remove(id);
     }
     UpdateState();
 }
@@ -392,7 +398,7 @@ void MetadataDownloader::UpdateLocale(const QString& locale)
     SetLocale(locale);
     for (const QString& id : iPackages.keys()) {
         ++iPending;
-        GetLocaleData(id, iLocale);
+        GetLocaleData(id, iLocale, true);
     }
 }
 

@@ -48,7 +48,8 @@ public:
     // Forgets the answers still outstanding of a check and of a version check (the stick is
     // gone); the package table stays.
     void Cancel();
-    // Stores the language and fetches every package's name again in it.
+    // Stores the language and fetches every package's name again in it; a package whose name
+    // cannot be had keeps the one it has.
     void UpdateLocale(const QString& locale);
 
     MapInfoMap GetMaps() const { return iPackages; }
@@ -89,7 +90,8 @@ private:
     void GetPackages(const QString& packageId);
     void GetMetadata(const QString& packageId);
     void GetDownloadInfo(const QString& packageId);
-    void GetLocaleData(const QString& packageId, const QString& locale);
+    // refresh: asked again for a language change, not for a check.
+    void GetLocaleData(const QString& packageId, const QString& locale, bool refresh = false);
     void GetAllLatestVersions(const QString& identifier);
     void GetVersionMetadata(const QString& packageId);
 
