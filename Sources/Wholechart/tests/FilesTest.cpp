@@ -1,7 +1,9 @@
 // The stick's files: whole files published by rename, folder sizes and removal, name components.
+#include "files/FileError.h"
 #include "files/Folders.h"
 #include "files/SafePath.h"
 #include "files/WholeFile.h"
+#include "tar/OutputFile.h"
 
 #include "ExpectThrow.h"
 #include "FileSizeLimit.h"
@@ -10,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 using TestSupport::TempDir;
@@ -89,6 +94,53 @@ TEST(SafePath, ComponentIsExactlyOneName)
     for (const char* name : {"", ".", "..", "a/b", "a\\b", "a/", "./a", "/a", "C:a", "../a"})
         EXPECT_FALSE(files::SafePath::IsComponent(name)) << name;
     EXPECT_FALSE(files::SafePath::IsComponent(std::string("a\0b", 3)));
+}
+
+} // namespace
+
+namespace {
+
+struct WriteFailure
+{
+    const char* name;
+    std::function<std::string(const TempDir&)> path; // where the entry is written
+    rlim_t fileSizeLimit;                            // 0: none
+    int error;
+    bool lackOfRoom;
+};
+
+// A written entry tells why it failed: a full volume, a file that may grow no larger, or another
+// cause (only the first two mean the stick has no room).
+TEST(OutputFile, TellsALackOfRoomFromOtherFailures)
+{
+    const WriteFailure cases[] = {
+        {"full volume", [](const TempDir&) { return std::string("/dev/full"); }, 0, ENOSPC, true},
+        {"file size limit", [](const TempDir& dir) { return dir.file("big.bin"); }, 1000, EFBIG, true},
+        {"missing folder", [](const TempDir& dir) { return dir.file("gone/x.bin"); }, 0, ENOENT, false},
+    };
+    for (const WriteFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::optional<int> error;
+        bool lackOfRoom = false;
+        {
+            std::optional<WholechartTests::FileSizeLimit> limit;
+            if (c.fileSizeLimit > 0)
+                limit.emplace(c.fileSizeLimit);
+            try {
+                tar::OutputFile file;
+                file.Open(c.path(dir), "entry");
+                const std::string bytes(100000, 'b');
+                file.Write(bytes.data(), bytes.size());
+                file.Close();
+            } catch (const files::FileError& failure) {
+                error = failure.Error();
+                lackOfRoom = failure.IsLackOfRoom();
+            }
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(lackOfRoom, c.lackOfRoom);
+    }
 }
 
 } // namespace

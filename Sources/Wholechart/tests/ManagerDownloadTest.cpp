@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <filesystem>
+#include <optional>
 
 using NWholechart::IManager;
 using NWholechart::MapInfo;
@@ -178,30 +179,57 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const std::string& md5) { return md5.substr(0, 31); }}),
     TestSupport::CaseName());
 
-TEST_F(ManagerDownloadTest, AnArchiveWithoutItsEndIsNoSuccessEvenWithTheRightChecksum)
+struct UnpackingCase
 {
-    const std::string cut = iWork.file("cut.tar");
-    TestSupport::TarArchives::PythonTar(cut, R"(out.write(header("a.bin", 600) + data(b"x" * 600)))");
-    iService.offer(package(), iService.map("cut.tar", cut), "North America");
-    auto run = checkedManager();
-    ASSERT_TRUE(run->download(kPackage));
-    ASSERT_EQ(run->downloads.size(), 1u);
-    EXPECT_NE(run->downloads[0], IManager::ResultSuccess);
-    EXPECT_NE(run->map(kPackage).state, MapInfo::MapDownloaded);
-    EXPECT_FALSE(TestSupport::exists(fullMapFolder()));
-}
+    const char* name;
+    const char* python;   // writes the archive (see TarArchives::PythonTar); null: the map's archive
+    const char* text;     // the answer instead of an archive, when not null
+    rlim_t fileSizeLimit; // 0: none
+    IManager::Result expected;
+};
 
-TEST_F(ManagerDownloadTest, AFullStickEndsTheDownloadWithInsufficientFreeSpace)
+class UnpackingFailures : public ManagerDownloadTest, public testing::WithParamInterface<UnpackingCase>
+{};
+
+// An answer that cannot be unpacked is a failure, even with the right checksum; only a stick
+// without room is reported as such. Nothing is left behind either way.
+TEST_P(UnpackingFailures, AreToldForWhatTheyAre)
 {
+    const UnpackingCase& c = GetParam();
+    if (c.python || c.text) {
+        const std::string answer = iWork.file("answer.tar");
+        if (c.python)
+            TestSupport::TarArchives::PythonTar(answer, c.python);
+        else
+            TestSupport::writeFile(answer, c.text);
+        iService.offer(package(), iService.map("answer.tar", answer), "North America");
+    }
     auto run = checkedManager();
     {
-        const FileSizeLimit limit(200000); // big.nds (2 MiB) cannot be written
+        std::optional<FileSizeLimit> limit;
+        if (c.fileSizeLimit > 0)
+            limit.emplace(c.fileSizeLimit);
         ASSERT_TRUE(run->download(kPackage));
     }
-    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultInsufficientFreeSpace});
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{c.expected});
     EXPECT_EQ(run->map(kPackage).state, MapInfo::MapAvailable);
     EXPECT_FALSE(TestSupport::exists(fullMapFolder()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnpackingFailures,
+    testing::Values(
+        UnpackingCase{"an entry that leaves the folder",
+                      "out.write(header('../escape.txt', 4) + data(b'evil') + end())", nullptr, 0,
+                      IManager::ResultFailed},
+        UnpackingCase{"an archive without its end", R"(out.write(header("a.bin", 600) + data(b"x" * 600)))",
+                      nullptr, 0, IManager::ResultFailed},
+        UnpackingCase{"an error page", nullptr,
+                      "<!DOCTYPE html><html><body><h1>503 Service Unavailable</h1></body></html>\n", 0,
+                      IManager::ResultFailed},
+        // big.nds (2 MiB) cannot be written: the stick is full.
+        UnpackingCase{"a full stick", nullptr, nullptr, 200000, IManager::ResultInsufficientFreeSpace}),
+    TestSupport::CaseName());
 
 TEST_F(ManagerDownloadTest, APausedDownloadWaitsAndThenContinuesFromItsPosition)
 {
