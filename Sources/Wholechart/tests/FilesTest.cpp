@@ -60,6 +60,22 @@ TEST(WholeFile, AFailureKeepsTheEarlierFileAndLeavesNoTemporary)
     EXPECT_THROW(files::WholeFile::Write(dir.file("missing/x.xml"), "x"), std::runtime_error);
 }
 
+TEST(Folders, RemovesOnlyThePlainFilesWithTheSuffixDirectlyInTheFolder)
+{
+    TempDir dir;
+    const std::string folder = dir.file("full");
+    EXPECT_NO_THROW(files::Folders::RemoveFilesEndingIn(folder, ".meta.xml")); // not there: nothing to do
+    TestSupport::writeFile(folder + "/A.meta.xml", "a");
+    TestSupport::writeFile(folder + "/B.META.XML", "b");
+    TestSupport::writeFile(folder + "/A/inner.meta.xml", "c");
+    TestSupport::writeFile(folder + "/A.meta.xml.tmp", "d");
+    std::filesystem::create_directories(folder + "/C.meta.xml");
+    files::Folders::RemoveFilesEndingIn(folder, ".meta.xml");
+    EXPECT_FALSE(TestSupport::exists(folder + "/A.meta.xml"));
+    for (const char* kept : {"/B.META.XML", "/A/inner.meta.xml", "/A.meta.xml.tmp", "/C.meta.xml"})
+        EXPECT_TRUE(TestSupport::exists(folder + kept)) << kept;
+}
+
 TEST(Folders, SizeCountsPlainFilesBelowButNotHiddenOnesOrLinks)
 {
     TempDir dir;

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kThreadStopMs = 5000;
 constexpr const char* kMetadataTag = "NWholechart::Manager::OnMetadataDownloaded";
+// Beside a downloaded map its package's metadata, "<database>.meta.xml": the mark of a whole map.
+constexpr const char* kMarkerSuffix = ".meta.xml";
 
 void LogImportant(const QString& tag, const QString& text)
 {
@@ -386,6 +388,9 @@ bool Manager::RemoveFullMapFolder()
         return false;
     }
     try {
+        // The markers go first and for good: a kill or a pulled stick never leaves one beside a
+        // half-removed map (FAT lists a map's folder before the marker written after it).
+        files::Folders::RemoveFilesEndingIn(folder.toStdString(), kMarkerSuffix);
         files::Folders::Remove(folder.toStdString());
     } catch (const std::exception& error) {
         LogImportant(Tag("RemoveFullMapFolder"), QString::fromUtf8(error.what()));
@@ -575,7 +580,7 @@ void Manager::OnDownloadComplete(const QString& mapId, MapDownloader::Result dow
 
     MapInfo::State state = MapInfo::MapInterrupted;
     if (result == ResultSuccess) {
-        const QString path = iFullMapTarget + QDir::separator() + iDownloadDatabaseName + ".meta.xml";
+        const QString path = iFullMapTarget + QDir::separator() + iDownloadDatabaseName + kMarkerSuffix;
         if (!iFullMapTarget.isEmpty() && MetadataDownloader::SaveMetadata(mapId, iDownloadMetadata, path)) {
             state = MapInfo::MapDownloaded;
         } else {
