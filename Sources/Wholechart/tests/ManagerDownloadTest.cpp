@@ -374,6 +374,79 @@ TEST_F(ManagerDownloadTest, RequestsForOtherMapsLeaveTheRunningDownloadAlone)
     EXPECT_FALSE(contains(run->events, "canceled"));
 }
 
+enum class Stage
+{
+    Start,       // the download was just asked for
+    MidTransfer, // the archive is arriving, unpacked and hashed on the way
+    RetryWait,   // the connection was lost; the query waits to retry
+    Paused,
+    Completed,
+};
+
+struct EndingCase
+{
+    const char* name;
+    Stage stage;
+    ManagerRun::Ending ending;
+};
+
+class Endings : public ManagerDownloadTest, public testing::WithParamInterface<EndingCase>
+{};
+
+// The application may stop the manager and end at any point of a download: every thread (the
+// manager's, the download's, the query's and the hashing one) ends, nothing is reported after the
+// stop, and nothing is used after it is gone (a sanitizer build checks the last).
+TEST_P(Endings, EndEveryThreadCleanlyAtEveryStage)
+{
+    const EndingCase& c = GetParam();
+    auto runOptions = options();
+    runOptions.download.retrySeconds = 60;
+    auto run = checkedManager(runOptions);
+    if (c.stage == Stage::RetryWait)
+        iService.server().control(R"({"only_path": "/maps/", "drop_after": 300000, "times": 1})");
+    else if (c.stage != Stage::Completed)
+        iService.server().control(R"({"only_path": "/maps/", "pace": 65536, "pace_delay": 0.05})");
+    if (c.stage == Stage::Completed) {
+        ASSERT_TRUE(run->download(kPackage));
+    } else {
+        run->manager->OnStartDownload(kPackage);
+        if (c.stage == Stage::RetryWait) {
+            ASSERT_TRUE(run->waitFor([&] { return run->pauses == 1; }));
+        }
+        if (c.stage == Stage::MidTransfer || c.stage == Stage::Paused) {
+            ASSERT_TRUE(run->waitFor([&] { return run->lastReceived > 0; }));
+        }
+        if (c.stage == Stage::Paused)
+            run->manager->OnPauseDownload(kPackage);
+    }
+    const std::size_t reported = run->downloads.size();
+    run->end(c.ending);
+    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(run->downloads.size(), reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Endings,
+    testing::Values(
+        EndingCase{"StopThenQuitAtTheStart", Stage::Start, ManagerRun::Ending::StopThenQuit},
+        EndingCase{"StopThenQuitMidTransfer", Stage::MidTransfer, ManagerRun::Ending::StopThenQuit},
+        EndingCase{"StopThenQuitWaitingToRetry", Stage::RetryWait, ManagerRun::Ending::StopThenQuit},
+        EndingCase{"StopThenQuitPaused", Stage::Paused, ManagerRun::Ending::StopThenQuit},
+        EndingCase{"StopThenQuitCompleted", Stage::Completed, ManagerRun::Ending::StopThenQuit},
+        EndingCase{"StopAndQuitAtOnceAtTheStart", Stage::Start, ManagerRun::Ending::StopAndQuitAtOnce},
+        EndingCase{"StopAndQuitAtOnceMidTransfer", Stage::MidTransfer, ManagerRun::Ending::StopAndQuitAtOnce},
+        EndingCase{"StopAndQuitAtOnceWaitingToRetry", Stage::RetryWait,
+                   ManagerRun::Ending::StopAndQuitAtOnce},
+        EndingCase{"StopAndQuitAtOncePaused", Stage::Paused, ManagerRun::Ending::StopAndQuitAtOnce},
+        EndingCase{"StopAndQuitAtOnceCompleted", Stage::Completed, ManagerRun::Ending::StopAndQuitAtOnce},
+        EndingCase{"QuitWithoutStopAtTheStart", Stage::Start, ManagerRun::Ending::QuitWithoutStop},
+        EndingCase{"QuitWithoutStopMidTransfer", Stage::MidTransfer, ManagerRun::Ending::QuitWithoutStop},
+        EndingCase{"QuitWithoutStopWaitingToRetry", Stage::RetryWait, ManagerRun::Ending::QuitWithoutStop},
+        EndingCase{"QuitWithoutStopPaused", Stage::Paused, ManagerRun::Ending::QuitWithoutStop},
+        EndingCase{"QuitWithoutStopCompleted", Stage::Completed, ManagerRun::Ending::QuitWithoutStop}),
+    TestSupport::CaseName());
+
 enum class MapState
 {
     Available,

@@ -60,15 +60,29 @@ public:
         iThread.start();
     }
 
-    // As the application ends: the manager's thread stops, then the last reference goes.
-    ~ManagerRun() override
+    // How the application may let the manager go at its end.
+    enum class Ending
     {
-        manager->OnStop();
-        sync();
+        StopThenQuit,      // OnStop has run before the manager's thread ends
+        StopAndQuitAtOnce, // OnStop is posted, and the thread ends before it runs
+        QuitWithoutStop,   // the thread ends; the destructor ends what still runs
+    };
+
+    // The manager's thread stops, then the last reference goes (in this thread).
+    void end(Ending ending)
+    {
+        if (!manager)
+            return;
+        if (ending != Ending::QuitWithoutStop)
+            manager->OnStop();
+        if (ending == Ending::StopThenQuit)
+            sync();
         iThread.quit();
         iThread.wait();
         manager.reset();
     }
+
+    ~ManagerRun() override { end(Ending::StopThenQuit); }
 
     bool waitFor(const std::function<bool()>& condition, int ms = kWaitMs)
     {
