@@ -491,21 +491,22 @@ TEST_P(FailedNameRequests, LeaveTheMapsAndTheStickAlone)
     auto runOptions = options();
     runOptions.download.timeoutSeconds = 30;
     auto run = checkedManager(runOptions);
-    MapInfo::State expected = MapInfo::MapAvailable;
     if (state == MapState::Downloading || state == MapState::Paused) {
         archives.server().control(R"({"stall": 3, "stall_after": 100000, "times": 1})");
         run->manager->OnStartDownload(kPackage);
         ASSERT_TRUE(run->waitFor([&] { return !archives.server().requestLines().empty(); }));
-        expected = MapInfo::MapDownloading;
-        if (state == MapState::Paused) {
+        if (state == MapState::Paused)
             run->manager->OnPauseDownload(kPackage);
-            expected = MapInfo::MapPaused;
-        }
     } else if (state == MapState::Downloaded) {
         ASSERT_TRUE(run->download(kPackage));
-        expected = MapInfo::MapDownloaded;
     }
+    // What was reported before the pause has arrived too (it may show the map downloading).
     run->sync();
+    QTest::qWait(200);
+    run->sync();
+    const MapInfo::State expected = run->map(kPackage).state;
+    EXPECT_EQ(expected == MapInfo::MapAvailable, state == MapState::Available);
+    EXPECT_EQ(expected == MapInfo::MapDownloaded, state == MapState::Downloaded);
     const std::size_t downloadsBefore = run->downloads.size();
 
     iService.server().control(failure.faults);

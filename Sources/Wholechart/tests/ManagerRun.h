@@ -56,6 +56,11 @@ public:
         });
         connect(m, &IManager::UpdateInstallationPackagePrefixComplete, this, [this] { ++prefixes; });
         connect(m, &IManager::OnUpdateCheckComplete, this, [this] { ++updateChecks; });
+        // The thread's last act takes the hand-over lock, so that a race detector sees it end
+        // before end() goes on (QThread::wait's own hand-over is invisible to it).
+        connect(
+            &iThread, &QThread::finished, this, [this] { std::lock_guard<std::mutex> handOver(iHandOver); },
+            Qt::DirectConnection);
         manager->moveToThread(&iThread);
         iThread.start();
     }
@@ -79,6 +84,9 @@ public:
             sync();
         iThread.quit();
         iThread.wait();
+        {
+            std::lock_guard<std::mutex> handOver(iHandOver);
+        }
         manager.reset();
     }
 

@@ -189,6 +189,9 @@ protected:
 
 TEST_P(FullMapCrash, AMarkerStandsOnlyBesideItsWholeMap)
 {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the crash shim cannot be preloaded into a ThreadSanitizer build";
+#endif
     // The uninterrupted download, counting its file-changing calls.
     const std::string counter = iWork.file("count");
     const Outcome whole = Download(FreshStick(), {{"GEODRIFT_CRASH_COUNT_FILE", counter}});
