@@ -42,6 +42,7 @@ void TemporaryFile::create()
     mFd = ::open(mPartPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (mFd < 0)
         throw Exception("Failed to create file: " + mPartPath + ": " + std::strerror(errno));
+    mWriteBack.Start(mFd);
     mPublished = false;
 }
 
@@ -56,6 +57,8 @@ void TemporaryFile::write(const char* data, std::size_t size)
                             std::strerror(written < 0 ? errno : ENOSPC));
         data += written;
         size -= static_cast<std::size_t>(written);
+        if (const int error = mWriteBack.Written(static_cast<std::uint64_t>(written)))
+            throw Exception("Failed writing file: " + mPartPath + ": " + std::strerror(error));
     }
 }
 

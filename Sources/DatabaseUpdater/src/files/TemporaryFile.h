@@ -1,5 +1,7 @@
 #pragma once
 
+#include <WriteBack/WriteBack.h>
+
 #include <cstddef>
 #include <string>
 
@@ -7,8 +9,9 @@ namespace Veltor::Nds::Update {
 
 class ProgressObserver;
 
-// The one way a file is published: its content is written to "<path>.part", synced, and renamed
-// over the path, after which the folder is synced, so that the path holds either the old or the
+// The one way a file is published: its content is written to "<path>.part" (handed to the disk
+// while it is written, see WriteBack, so that the sync before publishing is short), synced, and
+// renamed over the path, after which the folder is synced, so that the path holds either the old or the
 // whole new file at any moment. A ".part" file that is not published is removed when the object
 // dies, unless keep() was called. Never follows a symbolic link at the ".part" path.
 class TemporaryFile
@@ -46,6 +49,7 @@ private:
     std::string mPath;
     std::string mPartPath;
     int mFd = -1;
+    Platform::WriteBack mWriteBack;
     bool mPublished = false;
     bool mKept = false;
 };
