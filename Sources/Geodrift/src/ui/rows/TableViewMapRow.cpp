@@ -114,8 +114,12 @@ void TableViewMapRow::setObjectNames(const QString& prefix, const QString& id)
 void TableViewMapRow::setTitleAndDirection(const QString& title)
 {
     QString text = iForm->labelMapTitle->text();
-    if (text.contains(QLatin1String(kTitlePlaceholder)))
-        iForm->labelMapTitle->setText(text.replace(QLatin1String(kTitlePlaceholder), title));
+    if (text.contains(QLatin1String(kTitlePlaceholder))) {
+        // The title is a button: a single "&" would mark a shortcut instead of showing.
+        QString shown = title;
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        iForm->labelMapTitle->setText(text.replace(QLatin1String(kTitlePlaceholder), shown));
+    }
     const bool rightToLeft = ScreenSupervisor::IsRightToLeftLanguage();
     setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     iForm->labelMapTitle->setStyleSheet(
