@@ -9,6 +9,7 @@
 #include "FakeFullMapManager.h"
 #include "FakeSupervisor.h"
 #include "GuiTestEnvironment.h"
+#include "MapScreenFixture.h"
 #include "MapScreenProbe.h"
 #include "MapTables.h"
 #include "PackageBuilder.h"
@@ -32,45 +33,7 @@ namespace {
 using Installed = InstalledPackageWithState;
 using NWholechart::MapInfo;
 
-constexpr qint64 kPlentyOfSpace = 1'000'000'000;
-
-class MapTablesTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(GuiTest::loadBrandResources());
-        Preferences::instance().setLanguage(QStringLiteral("en_GB"));
-        iSupervisor->setProjectedMapSpace(kPlentyOfSpace, 0);
-    }
-
-    void TearDown() override
-    {
-        iScreen.reset();
-        iSupervisor.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    std::shared_ptr<FakeFullMapManager> withManager()
-    {
-        auto manager = std::make_shared<FakeFullMapManager>();
-        iSupervisor->setFullMapManager(manager);
-        return manager;
-    }
-
-    // The screen with the supervisor's packages sorted into its tables.
-    NdsMapManagementScreen& rebuilt(const ScreenSupervisor::PackageList& packages)
-    {
-        iSupervisor->setPackages(packages);
-        if (!iScreen)
-            iScreen = std::make_unique<NdsMapManagementScreen>(iSupervisor.get(), nullptr);
-        iScreen->AdjustUpdatesModel();
-        return *iScreen;
-    }
-
-    std::unique_ptr<FakeSupervisor> iSupervisor = std::make_unique<FakeSupervisor>();
-    std::unique_ptr<NdsMapManagementScreen> iScreen;
-};
+using MapTablesTest = MapScreenFixture;
 
 // ---------------------------------------------------------------------------------------------
 // One package in each state: the tables it stands in and how its row looks there
