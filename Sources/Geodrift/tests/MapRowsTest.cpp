@@ -14,6 +14,7 @@
 #include "MapScreenProbe.h"
 #include "MapTables.h"
 #include "PackageBuilder.h"
+#include "Screenshots.h"
 #include "SignalReceivers.h"
 
 #include "ui_TableViewMapRow.h"
@@ -473,6 +474,20 @@ TEST_F(MapRowsTest, InHebrewRowsAndTitlesRunRightToLeftAndVersionNamesAreTransla
     const QString description = row->form()->labelDescription->text();
     EXPECT_FALSE(description.contains(QLatin1String("Update"))) << description.toStdString();
     EXPECT_FALSE(description.contains(QLatin1String("Version"))) << description.toStdString();
+    // The version name stays one left-to-right run inside the Hebrew text.
+    const QString version = QString(QChar(0x202A)) + QStringLiteral("2024 ");
+    EXPECT_TRUE(description.contains(version)) << description.toStdString();
+    EXPECT_TRUE(description.contains(QString(QChar(0x202C)) + QChar(0x200F))) << description.toStdString();
+
+    rebuilt({package, PackageBuilder(Installed::StateFetching).name("Saxony").downloadPercentage(60).build(),
+             PackageBuilder(Installed::StateUpdateFetched).name("Bavaria").build(),
+             PackageBuilder(Installed::StateNotInstalled).name("Bosnia & Herzegovina").build()});
+    s.show();
+    s.retranslate();
+    for (int tab : {0, 1, 2}) {
+        s.stackedWidgetManageMaps->setCurrentIndex(tab);
+        EXPECT_FALSE(Screenshots::save(&s, QStringLiteral("tab%1").arg(tab)).isEmpty());
+    }
 }
 
 } // namespace
