@@ -38,6 +38,12 @@ bool ExitWhenStarted()
     return qEnvironmentVariableIsSet("GEODRIFT_TEST_EXIT_ON_START");
 }
 
+UsbProbeSources UsbProbe()
+{
+    return {qEnvironmentVariable("GEODRIFT_TEST_SYSFS_ROOT"),
+            qEnvironmentVariable("GEODRIFT_TEST_MOUNTINFO")};
+}
+
 #else
 
 QString ServiceOrigin(Service)
@@ -48,6 +54,11 @@ QString ServiceOrigin(Service)
 bool ExitWhenStarted()
 {
     return false;
+}
+
+UsbProbeSources UsbProbe()
+{
+    return {};
 }
 
 #endif

@@ -23,4 +23,13 @@ QString ServiceOrigin(Service service);
 // Whether the program is to end its event loop as soon as it runs (start-up benchmark).
 bool ExitWhenStarted();
 
+// Where the USB drive probe is to look instead of the machine's own sysfs and mount table (a
+// made-up tree of the tests); both empty when the test environment names none.
+struct UsbProbeSources
+{
+    QString sysRoot;
+    QString mountInfo;
+};
+UsbProbeSources UsbProbe();
+
 } // namespace TestHooks
