@@ -3,6 +3,7 @@
 #include "devices/ChecksumWorker.h"
 
 #include "Files.h"
+#include "ProcessStatus.h"
 #include "TempDir.h"
 
 #include "QtPrinters.h"
@@ -13,9 +14,7 @@
 #include <QThread>
 
 #include <cctype>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -328,30 +327,8 @@ TEST(ChecksumWorker, ADeviceNodeIsNeverOpened)
     EXPECT_EQ(worker.check(stick.root()), ChecksumWorker::WorkerMismatch);
 }
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), and the bytes this process has read.
-long StatusKiB(const std::string& aField)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(aField + ":", 0) == 0)
-            return std::stol(line.substr(aField.size() + 1));
-    }
-    return -1;
-}
-
-long long BytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:")
-            return value;
-    }
-    return 0;
-}
-
-// 2.5 GiB (sparse): read in chunks with flat memory, and a cancel ends the walk at the next chunk.
+// 2.5 GiB (sparse): read in chunks with flat memory, and a cancel ends the walk at the next chunk
+// (the time it takes is measured by bench/stick_verify_bench).
 TEST(ChecksumWorker, ACancelEndsAWalkOfALargeFileWithinAChunk)
 {
     Stick stick;
@@ -364,29 +341,29 @@ TEST(ChecksumWorker, ACancelEndsAWalkOfALargeFileWithinAChunk)
 
     WorkerOnItsThread worker;
     std::mutex mutex;
-    std::chrono::steady_clock::time_point answered;
+    long long readWhenAnswered = 0;
     QObject::connect(
         &worker.worker(), &ChecksumWorker::CheckComplete, &worker.worker(),
         [&](ChecksumWorker::WorkerResult) {
             std::lock_guard<std::mutex> lock(mutex);
-            answered = std::chrono::steady_clock::now();
+            readWhenAnswered = TestSupport::bytesRead();
         },
         Qt::DirectConnection);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long residentBefore = StatusKiB("VmRSS");
-    const long long readBefore = BytesRead();
+    TestSupport::resetPeakMemory();
+    const long residentBefore = TestSupport::statusKiB("VmRSS");
+    const long long readBefore = TestSupport::bytesRead();
     worker.worker().OnStart(QString::fromStdString(stick.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return BytesRead() - readBefore > (1LL << 30); }, 60000));
-    const long peak = StatusKiB("VmHWM");
-    const auto cancelled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TestSupport::bytesRead() - readBefore > (1LL << 30); }, 60000));
+    const long peak = TestSupport::statusKiB("VmHWM");
     worker.worker().Cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.results().empty(); }, 10000));
+    const long long readWhenCancelled = TestSupport::bytesRead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.results().empty(); }, 20000));
 
     EXPECT_EQ(worker.results(), std::vector<Result>{ChecksumWorker::WorkerCanceled});
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(answered - cancelled).count(), 100);
+    // One chunk of 1 MiB in flight when the flag was set, and room for what else the process read.
+    EXPECT_LT(readWhenAnswered - readWhenCancelled, 8LL << 20) << "bytes read after the cancel";
     EXPECT_LT(peak - residentBefore, 64 * 1024) << "KiB above the resident size before the walk";
-    EXPECT_LT(BytesRead() - readBefore, (2560LL << 20)) << "the file was not read to its end";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "devices/UsbManager.h"
 
 #include "config/TestHooks.h"
+#include "platform/ThreadEnd.h"
 
-#include <Logger/Logger.h>
 #include <Scoutline/Scoutline.h>
 
 #include <QPointer>
@@ -65,16 +65,8 @@ bool UsbManager::Stop()
     iDiscovery.reset();
     iWorker.Cancel();
     iChecksumThread.quit();
-    // The walk gives up within one chunk; a stick that hangs in a read is waited for all the same:
-    // a thread that is killed may leave a lock held.
-    if (!iChecksumThread.wait(kThreadStopWarningMs)) {
-        Logger::LogAllowed(QStringLiteral("UsbManager::Stop"),
-                           QStringLiteral("The checksum thread has not ended after %1 ms; waiting.")
-                               .arg(kThreadStopWarningMs),
-                           true, Logger::ELogWarning, 0);
-        iChecksumThread.wait();
-    }
-    return true;
+    // The walk gives up within one chunk; a stick that hangs in a read is waited for all the same.
+    return WaitForThreadEnd(iChecksumThread, kThreadStopWarningMs, "UsbManager::Stop");
 }
 
 bool UsbManager::IsDeviceConnected(uint64_t deviceId) const

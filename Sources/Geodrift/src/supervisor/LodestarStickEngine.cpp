@@ -1,11 +1,11 @@
 #include "supervisor/LodestarStickEngine.h"
 
+#include "platform/ThreadEnd.h"
+
 #include <Lodestar/LodestarLibraryAdapter.h>
 #include <Lodestar/LodestarMetaTypes.h>
 #include <Lodestar/NdsAdditionalFilesWorker.h>
 #include <Lodestar/NdsMapsManager.h>
-
-#include <Logger/Logger.h>
 
 LodestarStickEngine::LodestarStickEngine()
     : StickEngine(nullptr), iLibraryAdapter(QSharedPointer<LodestarLibraryAdapter>::create()),
@@ -87,13 +87,7 @@ void LodestarStickEngine::Shutdown()
     iAdditionalFilesWorker->deleteLater();
     iAdditionalFilesWorker = nullptr;
     iLibraryThread.quit();
-    if (!iLibraryThread.wait(kThreadStopTimeoutMs)) {
-        Logger::LogAllowed(QStringLiteral("LodestarStickEngine::Shutdown"),
-                           QStringLiteral("The library thread has not ended after %1 ms; waiting.")
-                               .arg(kThreadStopTimeoutMs),
-                           true, Logger::ELogWarning, 0);
-        iLibraryThread.wait();
-    }
+    WaitForThreadEnd(iLibraryThread, kThreadStopTimeoutMs, "LodestarStickEngine::Shutdown");
 }
 
 bool LodestarStickEngine::ParseGeneralJson()

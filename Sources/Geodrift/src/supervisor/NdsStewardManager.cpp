@@ -4,6 +4,7 @@
 #include "config/ApplicationConfig.h"
 #include "config/Preferences.h"
 #include "devices/UsbManager.h"
+#include "platform/ThreadEnd.h"
 #include "supervisor/LodestarStickEngine.h"
 
 #include <Lodestar/LodestarMetaTypes.h>
@@ -43,12 +44,7 @@ NdsStewardManager::~NdsStewardManager()
     // Behind the stop request, so that the manager has dropped its work when its thread ends.
     QMetaObject::invokeMethod(
         iFullMapManager.get(), [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
-    if (!iFullMapThread.wait(iThreadStopTimeout)) {
-        log("~NdsStewardManager",
-            QStringLiteral("The full-map thread has not ended after %1 ms; waiting.").arg(iThreadStopTimeout),
-            Logger::ELogWarning);
-        iFullMapThread.wait();
-    }
+    WaitForThreadEnd(iFullMapThread, iThreadStopTimeout, "NdsStewardManager::~NdsStewardManager");
     iEngine->Shutdown();
 }
 

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -82,6 +84,7 @@ bool ReplaceFile(const QString& aPath, const QByteArray& aContent, QString* aErr
 
 // The digests of the files, in their order, the largest files read first.
 ParallelDigests::Result DigestsOf(const std::vector<UpdateFolderFile>& aFiles, const Cancelled& aCancelled,
+                                  int aThreads = ParallelDigests::kMaxThreads,
                                   const ParallelDigests::Accept& aAccept = ParallelDigests::Accept())
 {
     std::vector<QString> paths;
@@ -92,7 +95,7 @@ ParallelDigests::Result DigestsOf(const std::vector<UpdateFolderFile>& aFiles, c
         paths.push_back(file.path);
         sizes.push_back(file.size);
     }
-    return ParallelDigests::Compute(paths, aCancelled, ParallelDigests::kMaxThreads, &sizes, aAccept);
+    return ParallelDigests::Compute(paths, aCancelled, aThreads, &sizes, aAccept);
 }
 
 // The checksum file as the verifier reads it; false when it is no regular file (a FIFO would block
@@ -226,7 +229,10 @@ ChecksumChecker::Verification ChecksumChecker::Verify(const Cancelled& aCancelle
     const auto sameDigest = [&files, &listed](size_t aIndex, const QByteArray& aDigest) {
         return QString::fromLatin1(aDigest) == listed.value(files[aIndex].relativePath);
     };
-    const ParallelDigests::Result digests = DigestsOf(files, aCancelled, sameDigest);
+    // A stick is checked right after it was written as often as when it arrives, so hashing rather
+    // than reading is often the limit: as many files side by side as there are cores.
+    const int threads = std::max(ParallelDigests::kMaxThreads, QThread::idealThreadCount());
+    const ParallelDigests::Result digests = DigestsOf(files, aCancelled, threads, sameDigest);
     if (cancelled())
         return Verification::Cancelled;
     return digests.ok ? Verification::Valid : Verification::Mismatch;

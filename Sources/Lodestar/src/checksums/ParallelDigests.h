@@ -15,7 +15,8 @@ namespace LodestarChecksums {
 class ParallelDigests
 {
 public:
-    // At most this many files are read at once: more would only make a stick seek.
+    // The writer reads at most this many files at once; the verifier takes one per core (see
+    // ChecksumChecker::Verify).
     static constexpr int kMaxThreads = 4;
 
     // Asked for each file's digest as soon as it is known, possibly from several threads at once;
