@@ -363,7 +363,8 @@ TEST(ChecksumWorker, ACancelEndsAWalkOfALargeFileWithinAChunk)
     std::lock_guard<std::mutex> lock(mutex);
     // One chunk of 1 MiB in flight when the flag was set, and room for what else the process read.
     EXPECT_LT(readWhenAnswered - readWhenCancelled, 8LL << 20) << "bytes read after the cancel";
-    EXPECT_LT(peak - residentBefore, 64 * 1024) << "KiB above the resident size before the walk";
+    // Far below the file (a sanitizer adds its own shadow of what is touched).
+    EXPECT_LT(peak - residentBefore, 256 * 1024) << "KiB above the resident size before the walk";
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "devices/UsbManager.h"
 
 #include "config/TestHooks.h"
-#include "platform/ThreadEnd.h"
 
 #include <Scoutline/Scoutline.h>
 
@@ -64,9 +63,8 @@ bool UsbManager::Stop()
     iGate->Close();
     iDiscovery.reset();
     iWorker.Cancel();
-    iChecksumThread.quit();
     // The walk gives up within one chunk; a stick that hangs in a read is waited for all the same.
-    return WaitForThreadEnd(iChecksumThread, kThreadStopWarningMs, "UsbManager::Stop");
+    return iChecksumThread.End(kThreadStopWarningMs, "UsbManager::Stop");
 }
 
 bool UsbManager::IsDeviceConnected(uint64_t deviceId) const

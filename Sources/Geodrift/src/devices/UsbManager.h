@@ -2,12 +2,11 @@
 
 #include "devices/ChecksumWorker.h"
 #include "devices/IUsbManager.h"
+#include "platform/EventThread.h"
 
 #include <Scoutline/DeviceProperties.h>
 #include <Scoutline/DiscoveryConfig.h>
 #include <Scoutline/DiscoveryNotifier.h>
-
-#include <QThread>
 
 #include <cstdint>
 #include <functional>
@@ -86,7 +85,7 @@ private:
     std::unique_ptr<Scoutline::DiscoveryNotifier> iDiscovery;
     ChecksumWorker iWorker;
     CheckState iCheckState = Idle;
-    QThread iChecksumThread;
+    EventThread iChecksumThread;
     DiscoveryStarter iStarter;
     std::shared_ptr<ForwardGate> iGate;
 };

@@ -1,7 +1,5 @@
 #include "supervisor/LodestarStickEngine.h"
 
-#include "platform/ThreadEnd.h"
-
 #include <Lodestar/LodestarLibraryAdapter.h>
 #include <Lodestar/LodestarMetaTypes.h>
 #include <Lodestar/NdsAdditionalFilesWorker.h>
@@ -86,8 +84,7 @@ void LodestarStickEngine::Shutdown()
     // stick left half-written would fail its own check.
     iAdditionalFilesWorker->deleteLater();
     iAdditionalFilesWorker = nullptr;
-    iLibraryThread.quit();
-    WaitForThreadEnd(iLibraryThread, kThreadStopTimeoutMs, "LodestarStickEngine::Shutdown");
+    iLibraryThread.End(kThreadStopTimeoutMs, "LodestarStickEngine::Shutdown");
 }
 
 bool LodestarStickEngine::ParseGeneralJson()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/EventThread.h"
 #include "supervisor/StickEngine.h"
 
 #include <QSharedPointer>
-#include <QThread>
 
 class LodestarLibraryAdapter;
 class NdsAdditionalFilesWorker;
@@ -67,7 +67,7 @@ signals:
 private:
     QSharedPointer<LodestarLibraryAdapter> iLibraryAdapter;
     QSharedPointer<NdsMapsManager> iMapsManager;
-    QThread iLibraryThread;
+    EventThread iLibraryThread;
     // Deleted on the library thread as it ends (or here, when it never ran).
     NdsAdditionalFilesWorker* iAdditionalFilesWorker;
     bool iShutDown = false;

@@ -4,7 +4,6 @@
 #include "config/ApplicationConfig.h"
 #include "config/Preferences.h"
 #include "devices/UsbManager.h"
-#include "platform/ThreadEnd.h"
 #include "supervisor/LodestarStickEngine.h"
 
 #include <Lodestar/LodestarMetaTypes.h>
@@ -42,9 +41,7 @@ NdsStewardManager::~NdsStewardManager()
     iFullMapManager->OnStop();
     iEngine->StopRunner();
     // Behind the stop request, so that the manager has dropped its work when its thread ends.
-    QMetaObject::invokeMethod(
-        iFullMapManager.get(), [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
-    WaitForThreadEnd(iFullMapThread, iThreadStopTimeout, "NdsStewardManager::~NdsStewardManager");
+    iFullMapThread.End(iThreadStopTimeout, "NdsStewardManager::~NdsStewardManager", iFullMapManager.get());
     iEngine->Shutdown();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/IUsbManager.h"
+#include "platform/EventThread.h"
 #include "supervisor/ScreenSupervisor.h"
 #include "supervisor/StickEngine.h"
 #include "supervisor/StickStorageReader.h"
@@ -10,7 +11,6 @@
 #include <Wholechart/IManager.h>
 
 #include <QString>
-#include <QThread>
 
 #include <cstdint>
 #include <deque>
@@ -158,7 +158,7 @@ private:
     std::shared_ptr<NWholechart::IManager> iFullMapManager;
     QString iUpdateUrl;
     QString iUpdateAccessKey;
-    QThread iFullMapThread;
+    EventThread iFullMapThread;
     QString iStickPath;
     StickStorage iUsbStorageInfo;
     StickStorageReader iStorageReader;
