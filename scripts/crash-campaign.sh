@@ -2,7 +2,8 @@
 # Kills installations of the standard test stick before each of their file-changing calls, retries
 # each, and prints per campaign: kill points, retried to completion, equal to an uninterrupted
 # installation, fetched files lost. Covers one region and the whole product, in copy and in move
-# mode. Usage: scripts/crash-campaign.sh [build-folder]   (after a build, e.g. scripts/test.sh)
+# mode; then kills a full-map download over an old map before each of its file-changing calls.
+# Usage: scripts/crash-campaign.sh [build-folder]   (after a build, e.g. scripts/test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -39,4 +40,14 @@ for scope in region product; do
   done
 done
 printf '%-26s %11d %9d %22d %19d\n' "all" "${total[0]}" "${total[1]}" "${total[2]}" "${total[3]}"
+
+# The full-map download: every kill point, its marker check and its recovery run (all shards).
+cmake --build "$build" --target wholechart_crash_tests >/dev/null
+if "$build/Sources/Wholechart/tests/crash/wholechart_crash_tests" --gtest_brief=1 >"$logs/fullmap.log" 2>&1; then
+  echo "full-map download over an old map: every kill point passed"
+else
+  status=1
+  echo "full-map download over an old map: FAILED"
+  grep -h "kill point\|Failure" "$logs/fullmap.log" | head -20 >&2 || true
+fi
 exit $status

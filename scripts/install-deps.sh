@@ -20,6 +20,9 @@ packages=(
 # The tray program (Sources/Geodrift): translations, fonts ("Arial" is Liberation Sans), the
 # autostart entry's validator and the start-up benchmark.
 packages+=(qttools5-dev qttools5-dev-tools qtbase5-dev-tools fonts-liberation2 desktop-file-utils hyperfine)
+# The tray icon's screenshot test: a virtual X display with a window manager and a system tray,
+# window queries, a pointer to open the tray menu, and the screen grab.
+packages+=(xvfb xauth openbox trayer x11-utils xdotool imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do

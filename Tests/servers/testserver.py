@@ -10,10 +10,14 @@ A service script subclasses FaultyHandler, implements handle_service() and calls
         testserver.main(Handler, add_arguments, configure)
 
 Command line: --port N (0 picks a free port), --log FILE (one line per service request),
---tls CERT KEY (serve HTTPS). Once listening the server prints "PORT <n>" on a line of its own.
+--tls CERT KEY (serve HTTPS), --until-stdin-closes (exit when standard input reaches its end: a
+launcher that holds the other end of a pipe there takes the server with it when it dies, even by a
+crash). Once listening the server prints "PORT <n>" on a line of its own.
 
 Faults are switched for the following requests by POST /__control with a JSON object:
   {"status": 503}                        answer with this status and a short body
+  {"hang_up": true}                      close the connection without an answer (a service that
+                                         is down behind its address)
   {"drop_after": N}                      send the headers and N body bytes, then close
   {"stall": S}                           wait S seconds before answering
   {"stall": S, "stall_after": N}         wait S seconds after N body bytes
@@ -24,6 +28,12 @@ Faults are switched for the following requests by POST /__control with a JSON ob
   {"range_shift": N}                     answer a Range from N bytes further on (an honest
                                          Content-Range that does not start where asked)
   {"pace": N, "pace_delay": S}           send the body in pieces of N bytes, S seconds apart
+                                         (a drip: {"pace": 1, "pace_delay": 10})
+  {"header_lines": N}                    add N header lines "X-Filler-<i>: xxx..." to the answer;
+                                         "header_line_bytes" sets the length of each value (16),
+                                         "header_delay" S sends them one by one, S seconds apart
+  {"chunked": true}                      send the body with "Transfer-Encoding: chunked" (a chunk
+                                         per piece) instead of a Content-Length
   {"times": N}                           the faults of this object apply to N requests only
   {"only_path": P}                       the faults apply only to requests whose path (without
                                          the query) begins with P; others pass untouched and
@@ -48,6 +58,7 @@ CHUNK = 64 * 1024
 FAULT_KEYS = {
     "status", "drop_after", "stall", "stall_after", "redirect", "redirect_body", "redirect_status",
     "redirect_loop", "ignore_range", "range_shift", "pace", "pace_delay", "only_path",
+    "header_lines", "header_line_bytes", "header_delay", "chunked", "hang_up",
 }
 KEY_VALUE = re.compile(r"(?i)([^&?=;]*key)=[^&#]*")
 
@@ -163,6 +174,10 @@ class FaultyHandler(BaseHTTPRequestHandler):
         switches = self.switches
         if "stall" in switches and "stall_after" not in switches:
             time.sleep(float(switches["stall"]))
+        if switches.get("hang_up"):
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
         if switches.get("redirect_loop"):
             location = "http%s://%s%s" % ("s" if self.options.tls else "", self.headers.get("Host", ""),
                                           self.path)
@@ -182,7 +197,20 @@ class FaultyHandler(BaseHTTPRequestHandler):
         self.send_response(status)
         for name, value in headers:
             self.send_header(name, value)
+        self._send_filler_headers()
         self.end_headers()
+
+    def _send_filler_headers(self):
+        switches = getattr(self, "switches", {})
+        count = int(switches.get("header_lines", 0))
+        value = "x" * int(switches.get("header_line_bytes", 16))
+        delay = float(switches.get("header_delay", 0))
+        for number in range(count):
+            self.send_header("X-Filler-%d" % number, value)
+            if delay > 0:
+                self.flush_headers()
+                self.wfile.flush()
+                time.sleep(delay)
 
     def send_body(self, status, body, content_type="application/octet-stream", headers=()):
         self.send_head(status, [("Content-Type", content_type), ("Content-Length", str(len(body)))]
@@ -204,8 +232,9 @@ class FaultyHandler(BaseHTTPRequestHandler):
         if wanted is None:
             return self.send_head(416, [("Content-Range", "bytes */%d" % size), ("Content-Length", "0")])
         start, end, partial = wanted
-        headers = [("Content-Type", content_type), ("Content-Length", str(end - start)),
-                   ("Accept-Ranges", "bytes")]
+        chunked = bool(self.switches.get("chunked")) and self.command != "HEAD"
+        headers = [("Content-Type", content_type), ("Accept-Ranges", "bytes"),
+                   ("Transfer-Encoding", "chunked") if chunked else ("Content-Length", str(end - start))]
         if partial:
             headers.append(("Content-Range", "bytes %d-%d/%d" % (start, end - 1, size)))
         self.send_head(206 if partial else 200, headers)
@@ -227,6 +256,7 @@ class FaultyHandler(BaseHTTPRequestHandler):
         return start, end, True
 
     def _stream(self, content, length):
+        chunked = bool(self.switches.get("chunked"))
         drop_after = self.switches.get("drop_after")
         stall_after = self.switches.get("stall_after")
         pace = int(self.switches.get("pace", 0))
@@ -239,7 +269,10 @@ class FaultyHandler(BaseHTTPRequestHandler):
             block = content.read(min(CHUNK, limit))
             if not block:
                 break
-            self.wfile.write(block)
+            if chunked:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(block), block))
+            else:
+                self.wfile.write(block)
             sent += len(block)
             if pace > 0:
                 self.wfile.flush()
@@ -252,6 +285,8 @@ class FaultyHandler(BaseHTTPRequestHandler):
                 self.close_connection = True
                 self.connection.shutdown(2)
                 return
+        if chunked:
+            self.wfile.write(b"0\r\n\r\n")
 
     def log_message(self, format, *args):
         pass  # the request log above is the record; stderr stays quiet
@@ -266,12 +301,19 @@ class QuietServer(ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
+def _exit_when_stdin_closes():
+    while sys.stdin.buffer.read(4096):
+        pass
+    os._exit(0)
+
+
 def main(handler_class, add_arguments=None, configure=None):
     """Parses the command line, starts the server and serves until killed."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--log")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--until-stdin-closes", action="store_true")
     if add_arguments:
         add_arguments(parser)
     options = parser.parse_args()
@@ -285,6 +327,8 @@ def main(handler_class, add_arguments=None, configure=None):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(options.tls[0], options.tls[1])
         server.socket = context.wrap_socket(server.socket, server_side=True)
+    if options.until_stdin_closes:
+        threading.Thread(target=_exit_when_stdin_closes, daemon=True).start()
     sys.stdout.write("PORT %d\n" % server.server_address[1])
     sys.stdout.flush()
     try:

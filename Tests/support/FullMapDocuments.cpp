@@ -108,4 +108,13 @@ std::string FullMapDocuments::ApplicationMetadata(const std::string& identifier,
            "</tns:installation>\n   </tns:item>\n  </tns:group>\n </tns:package>\n</tns:metadata>\n";
 }
 
+std::string FullMapDocuments::NestedBehindDeclaration(int depth, const std::string& declaration)
+{
+    std::string text = kDeclaration + declaration;
+    text.reserve(text.size() + 3 * static_cast<std::size_t>(depth));
+    for (int i = 0; i < depth; ++i)
+        text += "<e>";
+    return text;
+}
+
 } // namespace TestSupport

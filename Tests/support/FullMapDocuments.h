@@ -56,6 +56,11 @@ public:
                                   const std::optional<std::string>& releaseDate, bool wrapped = false);
     static std::string ApplicationMetadata(const std::string& identifier, const std::string& version,
                                            const std::string& platform, const std::string& installation);
+
+    // A hostile document: depth elements opened one inside the other behind a declaration that a
+    // lenient reader ends at its first ">" while a scanner that honours quotes reads on to the end
+    // ("<!X '>"). 3 bytes a level.
+    static std::string NestedBehindDeclaration(int depth, const std::string& declaration = "<!X '>");
 };
 
 } // namespace TestSupport

@@ -93,7 +93,9 @@ HttpTestServer::HttpTestServer(const std::string& script, const std::vector<std:
     iTls = std::find(args.begin(), args.end(), "--tls") != args.end();
     const std::string path = !script.empty() && script[0] == '/' ? script : scriptsFolder() + "/" + script;
     // -B: no byte-code files in the source tree.
-    std::vector<std::string> command{GEODRIFT_PYTHON3, "-B", path, "--port", "0"};
+    // The server's standard input is a pipe whose other end only this object holds: when the
+    // test process ends, also by a crash, the server sees its end and exits.
+    std::vector<std::string> command{GEODRIFT_PYTHON3, "-B", path, "--port", "0", "--until-stdin-closes"};
     command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& part : command)
@@ -101,18 +103,27 @@ HttpTestServer::HttpTestServer(const std::string& script, const std::vector<std:
     argv.push_back(nullptr);
 
     int pipeEnds[2];
+    int inputEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    if (::pipe2(inputEnds, O_CLOEXEC) != 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        throw std::runtime_error("pipe failed");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, inputEnds[0], STDIN_FILENO);
     const int spawned = ::posix_spawn(&iPid, GEODRIFT_PYTHON3, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
+    ::close(inputEnds[0]);
     iOutput = pipeEnds[0];
+    iInput = inputEnds[1];
     if (spawned != 0) {
         iPid = -1;
-        ::close(iOutput);
+        stop();
         throw std::runtime_error(std::string("cannot start ") + GEODRIFT_PYTHON3 + " for " + path);
     }
 
@@ -143,6 +154,10 @@ void HttpTestServer::stop()
     if (iOutput >= 0) {
         ::close(iOutput);
         iOutput = -1;
+    }
+    if (iInput >= 0) {
+        ::close(iInput);
+        iInput = -1;
     }
 }
 

@@ -7,7 +7,8 @@
 namespace TestSupport {
 
 // Runs one of the python servers of Tests/servers on a free port of 127.0.0.1 for as long as the
-// object lives; the destructor stops the server and waits for it.
+// object lives; the destructor stops the server and waits for it. A server outlives no test process
+// that crashes: it exits when the pipe on its standard input closes.
 //
 //   HttpTestServer server("update_server.py", {"--root", mirror, "--key", key});
 //   server.control(R"({"drop_after": 1000})");
@@ -44,7 +45,8 @@ private:
     void stop();
 
     pid_t iPid = -1;
-    int iOutput = -1;
+    int iOutput = -1; // the server's standard output
+    int iInput = -1;  // the server's standard input: closed, the server exits
     int iPort = 0;
     bool iTls = false;
 };

@@ -7,7 +7,7 @@
 #include "platform/Elevation.h"
 #include "platform/TerminationSignals.h"
 #include "supervisor/NdsStewardManager.h"
-#include "ui/tray/StandInMainWindow.h"
+#include "ui/tray/MainWindow.h"
 
 #include <Logger/Logger.h>
 
@@ -60,8 +60,7 @@ int main(int argc, char* argv[])
     // Never shown: the parent of the main window, which takes the supervisor as its child.
     QMainWindow hiddenParent;
     log("creating main window", Logger::ELogDetail);
-    // TODO(main window): MainWindow takes the stand-in's place.
-    auto* mainWindow = new StandInMainWindow(supervisor, preferencesRead, translator, &hiddenParent);
+    auto* mainWindow = new MainWindow(supervisor, preferencesRead, translator, &hiddenParent);
     log("resizing the main window", Logger::ELogDetail);
     hiddenParent.resize(600, 600);
     log("starting applicaiton events", Logger::ELogDetail);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sstream>
@@ -95,6 +96,65 @@ TEST(ApplicationConfig, TestBuildPointsTheServicesAtLoopbackPorts)
     EXPECT_EQ(config.updateFetchUrl(), QStringLiteral("http://127.0.0.1:8123/nds-prod/updates/1/fetch"));
     EXPECT_EQ(config.fullMapSettings().qb60GatewayUrl, QStringLiteral("http://127.0.0.1:8124/cuag/v1"));
     EXPECT_TRUE(config.fullMapSettings().qb61GatewayUrl.startsWith(QStringLiteral("https://")));
+}
+
+TEST(ApplicationConfig, WebPagesLieOnTheBuildsHostsOverHttps)
+{
+    QTemporaryDir executableFolder;
+    const ApplicationConfig config(executableFolder.path());
+    const QStringList origins = {config.webShopOrigin(), config.mapShopOrigin(), config.openSourceOrigin()};
+    for (const QString& origin : origins) {
+        EXPECT_TRUE(origin.startsWith(QStringLiteral("https://"))) << qPrintable(origin);
+        EXPECT_FALSE(origin.mid(8).contains(QLatin1Char('/'))) << qPrintable(origin);
+    }
+    EXPECT_EQ(QSet<QString>(origins.cbegin(), origins.cend()).size(), 3);
+}
+
+TEST(ApplicationConfig, TestBuildNamesWebPageHostsButNoPathOrQuery)
+{
+    const struct
+    {
+        const char* host;
+        bool taken;
+    } cases[] = {
+        {"shop.test", true},
+        {"127.0.0.1:8443", true},
+        {"shop-1.example.invalid", true},
+        {"shop.test/evil", false},
+        {"shop.test?key=1", false},
+        {"user@shop.test", false},
+        {"shop.test:99999999", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        const ScopedVariable webShop("GEODRIFT_TEST_WEB_SHOP_HOST", c.host);
+        const ScopedVariable mapShop("GEODRIFT_TEST_MAP_SHOP_HOST", c.host);
+        const ScopedVariable openSource("GEODRIFT_TEST_OPEN_SOURCE_HOST", c.host);
+        QTemporaryDir executableFolder;
+        const ApplicationConfig config(executableFolder.path());
+        const QString named = QStringLiteral("https://") + QLatin1String(c.host);
+        for (const QString& origin :
+             {config.webShopOrigin(), config.mapShopOrigin(), config.openSourceOrigin()}) {
+            EXPECT_EQ(origin == named, c.taken) << qPrintable(origin);
+            EXPECT_TRUE(origin.startsWith(QStringLiteral("https://")));
+        }
+    }
+}
+
+TEST(ApplicationConfig, TestBuildNamesAnotherBrandAtEveryCall)
+{
+    QTemporaryDir executableFolder;
+    const ApplicationConfig config(executableFolder.path());
+    {
+        const ScopedVariable brand("GEODRIFT_TEST_BRAND", "Kelverston");
+        EXPECT_EQ(config.brand(), QStringLiteral("Kelverston"));
+    }
+    EXPECT_EQ(config.brand(), QStringLiteral("Zeph"));
+    const ScopedVariable empty("GEODRIFT_TEST_BRAND", "");
+    EXPECT_EQ(config.brand(), QString());
+    // The folders stay those of the built brand.
+    EXPECT_TRUE(config.translationsFolder().endsWith(QStringLiteral("/Resources/Zeph/Translations")));
 }
 
 TEST(ApplicationConfig, TranslationsAreTheQmFilesOfTheFolderInNameOrder)

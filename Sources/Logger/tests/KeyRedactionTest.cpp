@@ -30,6 +30,24 @@ const Case kCases[] = {
     {"EmptyValue", "key=&uri=x", "key=&uri=x"},
     {"AtEnd", "ends with key=", "ends with key="},
     {"NonAsciiValue", "key=schlüssel rest", "key=*** rest"},
+    // The same keys in the other forms they travel in.
+    {"PercentEncodedInAUrlParameter", "next=https%3A%2F%2Fh%2Fp%3Fid%3D4%26key%3Dabc%26x%3D1",
+     "next=https%3A%2F%2Fh%2Fp%3Fid%3D4%26key%3D***%26x%3D1"},
+    {"PercentEncodedLowerCase", "q=apikey%3dabc%23top", "q=apikey%3d***%23top"},
+    {"JsonString", R"({"key": "abc", "id": 4})", R"({"key": "***", "id": 4})"},
+    {"JsonStringWithEscapes", R"({"apiKey":"a\"b\\c","next":1})", R"({"apiKey":"***","next":1})"},
+    {"JsonNumber", R"({"access_token": 12345, "n": 1})", R"({"access_token": ***, "n": 1})"},
+    {"Header", "X-Api-Key: abc123", "X-Api-Key: ***"},
+    {"HeaderWithoutBlank", "x-api-key:abc123\r\nAccept: */*", "x-api-key:***\r\nAccept: */*"},
+    {"HeaderQuoted", "ApiKey: 'abc123'", "ApiKey: '***'"},
+    {"AccessToken", "GET /p?access_token=abc.def&x=1", "GET /p?access_token=***&x=1"},
+    {"AuthorizationBearer", "Authorization: Bearer abc.def-ghi", "Authorization: Bearer ***"},
+    {"AuthorizationBasicThenNextLine", "Authorization: Basic dXNlcjpwYXNz\nAccept: */*",
+     "Authorization: Basic ***\nAccept: */*"},
+    {"AuthorizationWithoutScheme", "proxy-authorization:secret", "proxy-authorization:***"},
+    {"AuthorizationInJson", R"({"Authorization": "Bearer abc"})", R"({"Authorization": "***"})"},
+    {"WordsThatOnlyLookAlike", "Map id: CP-1, keyboard: de, token count: 3, keys: 2",
+     "Map id: CP-1, keyboard: de, token count: 3, keys: 2"},
 };
 
 // CTest shows the case's name instead of its bytes.

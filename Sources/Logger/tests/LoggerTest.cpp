@@ -181,8 +181,9 @@ TEST(LoggerProcessTest, LinesBeforeTheFileNameAndAfterMainAreKept)
     QStringList texts;
     for (const QString& line : readLines(path))
         texts << withoutPrefix(line);
-    EXPECT_EQ(texts, (QStringList{"INFO main: before the file name", "INFO main: after the file name",
-                                  "INFO Exit: after main returned"}));
+    EXPECT_EQ(texts,
+              (QStringList{"INFO main: before the file name", "INFO main: after the file name, key=***",
+                           "INFO Exit: after main returned, key=***"}));
 }
 
 } // namespace

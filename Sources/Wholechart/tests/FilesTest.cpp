@@ -1,7 +1,9 @@
 // The stick's files: whole files published by rename, folder sizes and removal, name components.
+#include "files/FileError.h"
 #include "files/Folders.h"
 #include "files/SafePath.h"
 #include "files/WholeFile.h"
+#include "tar/OutputFile.h"
 
 #include "ExpectThrow.h"
 #include "FileSizeLimit.h"
@@ -10,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 using TestSupport::TempDir;
@@ -55,6 +60,22 @@ TEST(WholeFile, AFailureKeepsTheEarlierFileAndLeavesNoTemporary)
     EXPECT_THROW(files::WholeFile::Write(dir.file("missing/x.xml"), "x"), std::runtime_error);
 }
 
+TEST(Folders, RemovesOnlyThePlainFilesWithTheSuffixDirectlyInTheFolder)
+{
+    TempDir dir;
+    const std::string folder = dir.file("full");
+    EXPECT_NO_THROW(files::Folders::RemoveFilesEndingIn(folder, ".meta.xml")); // not there: nothing to do
+    TestSupport::writeFile(folder + "/A.meta.xml", "a");
+    TestSupport::writeFile(folder + "/B.META.XML", "b");
+    TestSupport::writeFile(folder + "/A/inner.meta.xml", "c");
+    TestSupport::writeFile(folder + "/A.meta.xml.tmp", "d");
+    std::filesystem::create_directories(folder + "/C.meta.xml");
+    files::Folders::RemoveFilesEndingIn(folder, ".meta.xml");
+    EXPECT_FALSE(TestSupport::exists(folder + "/A.meta.xml"));
+    for (const char* kept : {"/B.META.XML", "/A/inner.meta.xml", "/A.meta.xml.tmp", "/C.meta.xml"})
+        EXPECT_TRUE(TestSupport::exists(folder + kept)) << kept;
+}
+
 TEST(Folders, SizeCountsPlainFilesBelowButNotHiddenOnesOrLinks)
 {
     TempDir dir;
@@ -89,6 +110,53 @@ TEST(SafePath, ComponentIsExactlyOneName)
     for (const char* name : {"", ".", "..", "a/b", "a\\b", "a/", "./a", "/a", "C:a", "../a"})
         EXPECT_FALSE(files::SafePath::IsComponent(name)) << name;
     EXPECT_FALSE(files::SafePath::IsComponent(std::string("a\0b", 3)));
+}
+
+} // namespace
+
+namespace {
+
+struct WriteFailure
+{
+    const char* name;
+    std::function<std::string(const TempDir&)> path; // where the entry is written
+    rlim_t fileSizeLimit;                            // 0: none
+    int error;
+    bool lackOfRoom;
+};
+
+// A written entry tells why it failed: a full volume, a file that may grow no larger, or another
+// cause (only the first two mean the stick has no room).
+TEST(OutputFile, TellsALackOfRoomFromOtherFailures)
+{
+    const WriteFailure cases[] = {
+        {"full volume", [](const TempDir&) { return std::string("/dev/full"); }, 0, ENOSPC, true},
+        {"file size limit", [](const TempDir& dir) { return dir.file("big.bin"); }, 1000, EFBIG, true},
+        {"missing folder", [](const TempDir& dir) { return dir.file("gone/x.bin"); }, 0, ENOENT, false},
+    };
+    for (const WriteFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::optional<int> error;
+        bool lackOfRoom = false;
+        {
+            std::optional<WholechartTests::FileSizeLimit> limit;
+            if (c.fileSizeLimit > 0)
+                limit.emplace(c.fileSizeLimit);
+            try {
+                tar::OutputFile file;
+                file.Open(c.path(dir), "entry");
+                const std::string bytes(100000, 'b');
+                file.Write(bytes.data(), bytes.size());
+                file.Close();
+            } catch (const files::FileError& failure) {
+                error = failure.Error();
+                lackOfRoom = failure.IsLackOfRoom();
+            }
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(lackOfRoom, c.lackOfRoom);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "web/HttpQuery.h"
+#include "web/DocumentQuery.h"
 
 #include "Files.h"
 #include "FullMapDocuments.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -22,6 +24,7 @@
 using TestSupport::FullMapDocuments;
 using TestSupport::HttpTestServer;
 using TestSupport::TempDir;
+using web::DocumentQuery;
 using web::HttpQuery;
 
 namespace {
@@ -111,6 +114,37 @@ private:
     QThread iThread;
     HttpQuery* iQuery;
     std::mutex iHandOver;
+};
+
+// A query for a small document in the test's thread, and how long it took to end.
+class DocumentRun
+{
+public:
+    explicit DocumentRun(const std::string& url, int timeoutSeconds = 1)
+        : query(QUrl(QString::fromStdString(url)))
+    {
+        query.SetQueryItem("key", QString::fromStdString(kKey));
+        query.SetQueryItem("id", "CP-1");
+        query.SetTimeout(timeoutSeconds);
+        QObject::connect(&query, &DocumentQuery::QueryFinished, [this](HttpQuery::Result r) {
+            results.push_back(r);
+            elapsedMs = iTimer.elapsed();
+        });
+    }
+
+    bool run(int ms = kWaitMs)
+    {
+        iTimer.start();
+        query.OnStart();
+        return QTest::qWaitFor([this] { return !results.empty(); }, ms);
+    }
+
+    DocumentQuery query;
+    std::vector<HttpQuery::Result> results;
+    qint64 elapsedMs = -1;
+
+private:
+    QElapsedTimer iTimer;
 };
 
 class HttpQueryTest : public testing::Test
@@ -480,6 +514,30 @@ TEST_F(HttpQueryTest, ATimeoutWithoutRetryEndsTheQuery)
     EXPECT_EQ(run.results[0], HttpQuery::QueryError);
 }
 
+// A byte every 100 ms is never a second of silence, but far below a minimum rate of 1000 bytes
+// a second: the connection counts as lost and the transfer is resumed, or ends without retries.
+TEST_F(HttpQueryTest, ADripBelowTheMinimumRateIsALostConnection)
+{
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "with retries" : "without retries");
+        iServer->control(R"({"pace": 1, "pace_delay": 0.1, "times": 1})");
+        QueryRun run(HttpQuery::OperationGet, mapUrl(), [retry](HttpQuery& query) {
+            downloadSettings()(query);
+            query.SetRetryInterval(retry ? 1 : 0);
+            query.SetMinimumRate(1000, 1);
+        });
+        run.query().OnStart();
+        ASSERT_TRUE(run.waitFinished());
+        if (retry) {
+            EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QuerySuccess});
+            EXPECT_EQ(run.connectionsLost, 1);
+            EXPECT_TRUE(run.data == iMap);
+        } else {
+            EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
+        }
+    }
+}
+
 TEST_F(HttpQueryTest, ARefusedConnectionIsRetried)
 {
     const std::string url = mapUrl();
@@ -672,6 +730,126 @@ TEST_F(HttpQueryTest, ACompletedQueryStartsAfresh)
     EXPECT_TRUE(run.data == iMap);
     EXPECT_EQ(log(),
               (std::vector<std::string>{"GET /maps/map.tar bytes=1000- 206", "GET /maps/map.tar - 200"}));
+}
+
+} // namespace
+
+// --- small documents ----------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(HttpQueryTest, ADocumentQuerySendsItemsInNameOrderAndReadsTheAnswer)
+{
+    for (const char* faults : {R"({"reset": true})", R"({"chunked": true})"}) {
+        SCOPED_TRACE(faults);
+        iServer->control(faults);
+        DocumentRun run(iServer->baseUrl() + "/package/allrelated");
+        run.query.SetRawHeader("Accept", "application/xml");
+        ASSERT_TRUE(run.run());
+        EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QuerySuccess});
+        EXPECT_EQ(run.query.HttpStatus(), 200);
+        EXPECT_EQ(run.query.Body().toStdString(), FullMapDocuments::RelatedPackages({"CP-2", "CP-3"}));
+    }
+    EXPECT_EQ(log(), (std::vector<std::string>{"GET /package/allrelated?id=CP-1&key=*** - 200",
+                                               "GET /package/allrelated?id=CP-1&key=*** - 200"}));
+}
+
+TEST_F(HttpQueryTest, ADocumentQueryEndsWithAnErrorForAnErrorStatusOrNoServer)
+{
+    iServer->control(R"({"status": 404, "times": 1})");
+    DocumentRun refused(iServer->baseUrl() + "/package/allrelated");
+    ASSERT_TRUE(refused.run());
+    EXPECT_EQ(refused.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
+    EXPECT_EQ(refused.query.HttpStatus(), 404);
+
+    const std::string url = iServer->baseUrl() + "/package/allrelated";
+    iServer.reset(); // nothing listens on the port now
+    DocumentRun absent(url);
+    ASSERT_TRUE(absent.run());
+    EXPECT_EQ(absent.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
+    EXPECT_EQ(absent.query.HttpStatus(), 0);
+}
+
+struct HostileCase
+{
+    const char* label;
+    const char* faults;
+    int timeoutSeconds; // the request's silence time-out
+    int withinMs;       // the query has ended by then
+    friend void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.label; }
+};
+
+class HostileService : public HttpQueryTest, public testing::WithParamInterface<HostileCase>
+{};
+
+// No answer holds the query's thread: a flood is refused as it comes, long before the time-out,
+// and a trickle ends at the deadline, although it is never silent for a whole time-out.
+TEST_P(HostileService, EndsTheDocumentQueryInBoundedTime)
+{
+    const HostileCase& c = GetParam();
+    iServer->control(c.faults);
+    DocumentRun run(iServer->baseUrl() + "/package/allrelated", c.timeoutSeconds);
+    ASSERT_TRUE(run.run(c.withinMs + 2000));
+    EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
+    EXPECT_LT(run.elapsedMs, c.withinMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileService,
+    testing::Values(HostileCase{"hundred_thousand_header_lines", R"({"header_lines": 100000})", 30, 3000},
+                    HostileCase{"one_header_of_a_megabyte",
+                                R"({"header_lines": 1, "header_line_bytes": 1000000})", 30, 3000},
+                    HostileCase{"a_header_line_every_300_ms",
+                                R"({"header_lines": 1000, "header_delay": 0.3})", 1,
+                                DocumentQuery::kDeadlineFactor * 1000 + 1000},
+                    HostileCase{"a_body_byte_every_300_ms", R"({"pace": 1, "pace_delay": 0.3})", 1,
+                                DocumentQuery::kDeadlineFactor * 1000 + 1000},
+                    HostileCase{"silence", R"({"stall": 5})", 1, 2500}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
+
+TEST_F(HttpQueryTest, ADocumentQueryStopsOnceAndNotBeforeItsStart)
+{
+    iServer->control(R"({"stall": 5, "times": 1})");
+    DocumentRun run(iServer->baseUrl() + "/package/allrelated");
+    run.query.OnStop(); // before the start: nothing to tell, and no start afterwards
+    run.query.OnStart();
+    QTest::qWait(200);
+    EXPECT_TRUE(run.results.empty());
+    EXPECT_TRUE(log().empty());
+
+    DocumentRun stopped(iServer->baseUrl() + "/package/allrelated", 3);
+    stopped.query.OnStart();
+    QTest::qWait(200);
+    stopped.query.OnStop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stopped.results.empty(); }, kWaitMs));
+    QTest::qWait(200);
+    EXPECT_EQ(stopped.results, std::vector<HttpQuery::Result>{HttpQuery::QueryStopped});
+}
+
+TEST_F(HttpQueryTest, ADocumentQueryGoesThroughTheProxyOfTheEnvironment)
+{
+    qputenv("https_proxy", QByteArray::fromStdString(iServer->baseUrl()));
+    qunsetenv("no_proxy");
+    DocumentRun run("http://maps.invalid/package/allrelated");
+    ASSERT_TRUE(run.run());
+    qunsetenv("https_proxy");
+    EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QuerySuccess});
+    EXPECT_EQ(run.query.Body().toStdString(), FullMapDocuments::RelatedPackages({"CP-2", "CP-3"}));
+    EXPECT_EQ(log(),
+              std::vector<std::string>{"GET http://maps.invalid/package/allrelated?id=CP-1&key=*** - 200"});
+}
+
+TEST_F(HttpQueryTlsTest, ADocumentQueryTrustsOnlyAVerifiedCertificate)
+{
+    const std::string url = iTlsServer->baseUrl() + "/package/allrelated";
+    DocumentRun untrusted(url);
+    ASSERT_TRUE(untrusted.run());
+    EXPECT_EQ(untrusted.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
+    trustTestCa();
+    DocumentRun trusted(url);
+    ASSERT_TRUE(trusted.run());
+    EXPECT_EQ(trusted.results, std::vector<HttpQuery::Result>{HttpQuery::QuerySuccess});
+    EXPECT_EQ(trusted.query.Body().toStdString(), FullMapDocuments::RelatedPackages({"CP-2", "CP-3"}));
 }
 
 } // namespace

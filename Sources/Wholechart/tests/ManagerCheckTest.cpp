@@ -192,6 +192,19 @@ INSTANTIATE_TEST_SUITE_P(
                                                "<list>");
                     },
                     IManager::ResultMetadataError},
+        // Nesting deep enough to overflow the stack of a reader that recurses (900 KB), from the
+        // stick and from the service.
+        FailureCase{"metadata nesting behind a declaration",
+                    [](auto& stick, auto&) {
+                        writeStickMetadata(stick, FullMapDocuments::NestedBehindDeclaration(300000));
+                    },
+                    IManager::ResultMetadataError},
+        FailureCase{"related list nesting behind a declaration",
+                    [](auto&, auto& s) {
+                        TestSupport::writeFile(s.root() + "/allrelated/CP-VL-ZEPH.NAM.NDS-1.0.0.xml",
+                                               FullMapDocuments::NestedBehindDeclaration(300000));
+                    },
+                    IManager::ResultMetadataError},
         FailureCase{"every related id empty or skipped",
                     [](auto&, auto& s) {
                         s.related("CP-VL-ZEPH.NAM.NDS-1.0.0", {"", "CP-VL-VLC2.VLP2.V-MAP.NAM.NDS-7.0.0"});
@@ -230,7 +243,7 @@ TEST_F(ManagerCheckTest, AStopDuringACheckEndsItWithoutASignal)
     EXPECT_TRUE(run.manager->GetMaps().isEmpty());
 }
 
-TEST_F(ManagerCheckTest, ALanguageChangeRenamesTheMapsAndDropsThoseTheServiceNoLongerNames)
+TEST_F(ManagerCheckTest, ALanguageChangeRenamesTheMaps)
 {
     iService.localeData(kPackage, "de-DE",
                         FullMapDocuments::LocaleData("Nordamerika", std::nullopt, std::nullopt));
@@ -240,12 +253,6 @@ TEST_F(ManagerCheckTest, ALanguageChangeRenamesTheMapsAndDropsThoseTheServiceNoL
     ASSERT_TRUE(run.waitFor([&] { return run.map(kPackage).name == "Nordamerika"; }));
     EXPECT_EQ(run.map(kPackage).state, MapInfo::MapAvailable);
     EXPECT_EQ(run.checks.size(), 1u);
-
-    // The service now fails the name: the map goes from the table.
-    iService.server().control(R"({"only_path": "/package/localedata", "status": 500})");
-    run.manager->OnLocaleChanged("fr_FR");
-    ASSERT_TRUE(run.waitFor([&] { return !run.map(kPackage).Valid(); }));
-    EXPECT_TRUE(run.manager->GetMaps().isEmpty());
 }
 
 TEST_F(ManagerCheckTest, ALanguageChangeAfterTheStickWentBringsNoMapBack)

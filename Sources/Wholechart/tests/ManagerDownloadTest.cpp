@@ -5,11 +5,13 @@
 
 #include "CaseName.h"
 
+#include <Logger/LogCapture.h>
 #include <Wholechart/Wholechart.h>
 
 #include <QRegularExpression>
 
 #include <filesystem>
+#include <optional>
 
 using NWholechart::IManager;
 using NWholechart::MapInfo;
@@ -41,6 +43,15 @@ protected:
         const long from = match.captured(1).toLong();
         EXPECT_GT(from, 0);
         EXPECT_LE(from, 300000);
+    }
+
+    static void expectTwoRequestsTheSecondResuming(const std::vector<std::string>& requests)
+    {
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_TRUE(QRegularExpression("^GET /maps/map.tar bytes=\\d+- 206$")
+                        .match(QString::fromStdString(requests[1]))
+                        .hasMatch())
+            << requests[1];
     }
 
     // A manager that has checked the stick and offers the package.
@@ -92,6 +103,22 @@ TEST_F(ManagerDownloadTest, AnInterruptedDownloadResumesWhereItStopped)
     EXPECT_TRUE(contains(run->events, std::string("paused ") + kPackage));
     EXPECT_TRUE(unpackedLikeTar());
     expectResumed(mapRequests(), 206);
+}
+
+// A byte every 100 ms never lets the time-out of silence (1 s here) run out; below the minimum
+// rate the connection counts as lost, and the retry brings the rest.
+TEST_F(ManagerDownloadTest, ADrippingArchiveCountsAsALostConnectionAndIsResumed)
+{
+    auto runOptions = options();
+    runOptions.download.minimumBytesPerSecond = 1000;
+    runOptions.download.rateWindowSeconds = 1;
+    auto run = checkedManager(runOptions);
+    iService.server().control(R"({"only_path": "/maps/", "pace": 1, "pace_delay": 0.1, "times": 1})");
+    ASSERT_TRUE(run->download(kPackage));
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess});
+    EXPECT_EQ(run->pauses, 1);
+    EXPECT_TRUE(unpackedLikeTar());
+    expectTwoRequestsTheSecondResuming(mapRequests());
 }
 
 TEST_F(ManagerDownloadTest, AWholeAnswerToAResumedRequestIsReadFromThePosition)
@@ -152,30 +179,57 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const std::string& md5) { return md5.substr(0, 31); }}),
     TestSupport::CaseName());
 
-TEST_F(ManagerDownloadTest, AnArchiveWithoutItsEndIsNoSuccessEvenWithTheRightChecksum)
+struct UnpackingCase
 {
-    const std::string cut = iWork.file("cut.tar");
-    TestSupport::TarArchives::PythonTar(cut, R"(out.write(header("a.bin", 600) + data(b"x" * 600)))");
-    iService.offer(package(), iService.map("cut.tar", cut), "North America");
-    auto run = checkedManager();
-    ASSERT_TRUE(run->download(kPackage));
-    ASSERT_EQ(run->downloads.size(), 1u);
-    EXPECT_NE(run->downloads[0], IManager::ResultSuccess);
-    EXPECT_NE(run->map(kPackage).state, MapInfo::MapDownloaded);
-    EXPECT_FALSE(TestSupport::exists(fullMapFolder()));
-}
+    const char* name;
+    const char* python;   // writes the archive (see TarArchives::PythonTar); null: the map's archive
+    const char* text;     // the answer instead of an archive, when not null
+    rlim_t fileSizeLimit; // 0: none
+    IManager::Result expected;
+};
 
-TEST_F(ManagerDownloadTest, AFullStickEndsTheDownloadWithInsufficientFreeSpace)
+class UnpackingFailures : public ManagerDownloadTest, public testing::WithParamInterface<UnpackingCase>
+{};
+
+// An answer that cannot be unpacked is a failure, even with the right checksum; only a stick
+// without room is reported as such. Nothing is left behind either way.
+TEST_P(UnpackingFailures, AreToldForWhatTheyAre)
 {
+    const UnpackingCase& c = GetParam();
+    if (c.python || c.text) {
+        const std::string answer = iWork.file("answer.tar");
+        if (c.python)
+            TestSupport::TarArchives::PythonTar(answer, c.python);
+        else
+            TestSupport::writeFile(answer, c.text);
+        iService.offer(package(), iService.map("answer.tar", answer), "North America");
+    }
     auto run = checkedManager();
     {
-        const FileSizeLimit limit(200000); // big.nds (2 MiB) cannot be written
+        std::optional<FileSizeLimit> limit;
+        if (c.fileSizeLimit > 0)
+            limit.emplace(c.fileSizeLimit);
         ASSERT_TRUE(run->download(kPackage));
     }
-    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultInsufficientFreeSpace});
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{c.expected});
     EXPECT_EQ(run->map(kPackage).state, MapInfo::MapAvailable);
     EXPECT_FALSE(TestSupport::exists(fullMapFolder()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnpackingFailures,
+    testing::Values(
+        UnpackingCase{"an entry that leaves the folder",
+                      "out.write(header('../escape.txt', 4) + data(b'evil') + end())", nullptr, 0,
+                      IManager::ResultFailed},
+        UnpackingCase{"an archive without its end", R"(out.write(header("a.bin", 600) + data(b"x" * 600)))",
+                      nullptr, 0, IManager::ResultFailed},
+        UnpackingCase{"an error page", nullptr,
+                      "<!DOCTYPE html><html><body><h1>503 Service Unavailable</h1></body></html>\n", 0,
+                      IManager::ResultFailed},
+        // big.nds (2 MiB) cannot be written: the stick is full.
+        UnpackingCase{"a full stick", nullptr, nullptr, 200000, IManager::ResultInsufficientFreeSpace}),
+    TestSupport::CaseName());
 
 TEST_F(ManagerDownloadTest, APausedDownloadWaitsAndThenContinuesFromItsPosition)
 {
@@ -197,12 +251,7 @@ TEST_F(ManagerDownloadTest, APausedDownloadWaitsAndThenContinuesFromItsPosition)
     ASSERT_TRUE(run->download(kPackage));
     EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess});
     EXPECT_TRUE(unpackedLikeTar());
-    const auto requests = mapRequests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_TRUE(QRegularExpression("^GET /maps/map.tar bytes=\\d+- 206$")
-                    .match(QString::fromStdString(requests[1]))
-                    .hasMatch())
-        << requests[1];
+    expectTwoRequestsTheSecondResuming(mapRequests());
     EXPECT_EQ(run->lastTotal, static_cast<qint64>(std::filesystem::file_size(iWork.file("map.tar"))));
 }
 
@@ -325,18 +374,179 @@ TEST_F(ManagerDownloadTest, RequestsForOtherMapsLeaveTheRunningDownloadAlone)
     EXPECT_FALSE(contains(run->events, "canceled"));
 }
 
-TEST_F(ManagerDownloadTest, AMapThatTheServiceNoLongerNamesIsAbortedWhileDownloading)
+enum class Stage
 {
-    iService.server().control(R"({"only_path": "/maps/", "pace": 131072, "pace_delay": 0.05})");
-    auto run = checkedManager();
-    run->manager->OnStartDownload(kPackage);
-    ASSERT_TRUE(run->waitFor([&] { return run->lastReceived > 0; }));
-    std::filesystem::remove_all(iService.root() + "/localedata"); // names are answered with 404 now
-    run->manager->OnLocaleChanged("de_DE");
-    ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); }));
-    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultFailed});
-    EXPECT_FALSE(TestSupport::exists(fullMapFolder()));
+    Start,       // the download was just asked for
+    MidTransfer, // the archive is arriving, unpacked and hashed on the way
+    RetryWait,   // the connection was lost; the query waits to retry
+    Paused,
+    Completed,
+};
+
+struct EndingCase
+{
+    const char* name;
+    Stage stage;
+    ManagerRun::Ending ending;
+};
+
+class Endings : public ManagerDownloadTest, public testing::WithParamInterface<EndingCase>
+{};
+
+// The application may stop the manager and end at any point of a download: every thread (the
+// manager's, the download's, the query's and the hashing one) ends, nothing is reported after the
+// stop, and nothing is used after it is gone (a sanitizer build checks the last).
+TEST_P(Endings, EndEveryThreadCleanlyAtEveryStage)
+{
+    const EndingCase& c = GetParam();
+    auto runOptions = options();
+    runOptions.download.retrySeconds = 60;
+    auto run = checkedManager(runOptions);
+    if (c.stage == Stage::RetryWait)
+        iService.server().control(R"({"only_path": "/maps/", "drop_after": 300000, "times": 1})");
+    else if (c.stage != Stage::Completed)
+        iService.server().control(R"({"only_path": "/maps/", "pace": 65536, "pace_delay": 0.05})");
+    if (c.stage == Stage::Completed) {
+        ASSERT_TRUE(run->download(kPackage));
+    } else {
+        run->manager->OnStartDownload(kPackage);
+        if (c.stage == Stage::RetryWait) {
+            ASSERT_TRUE(run->waitFor([&] { return run->pauses == 1; }));
+        }
+        if (c.stage == Stage::MidTransfer || c.stage == Stage::Paused) {
+            ASSERT_TRUE(run->waitFor([&] { return run->lastReceived > 0; }));
+        }
+        if (c.stage == Stage::Paused)
+            run->manager->OnPauseDownload(kPackage);
+    }
+    const std::size_t reported = run->downloads.size();
+    run->end(c.ending);
+    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(run->downloads.size(), reported);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Endings,
+    testing::Values(
+        EndingCase{"StopThenQuitAtTheStart", Stage::Start, ManagerRun::Ending::StopThenQuit},
+        EndingCase{"StopThenQuitMidTransfer", Stage::MidTransfer, ManagerRun::Ending::StopThenQuit},
+        EndingCase{"StopThenQuitWaitingToRetry", Stage::RetryWait, ManagerRun::Ending::StopThenQuit},
+        EndingCase{"StopThenQuitPaused", Stage::Paused, ManagerRun::Ending::StopThenQuit},
+        EndingCase{"StopThenQuitCompleted", Stage::Completed, ManagerRun::Ending::StopThenQuit},
+        EndingCase{"StopAndQuitAtOnceAtTheStart", Stage::Start, ManagerRun::Ending::StopAndQuitAtOnce},
+        EndingCase{"StopAndQuitAtOnceMidTransfer", Stage::MidTransfer, ManagerRun::Ending::StopAndQuitAtOnce},
+        EndingCase{"StopAndQuitAtOnceWaitingToRetry", Stage::RetryWait,
+                   ManagerRun::Ending::StopAndQuitAtOnce},
+        EndingCase{"StopAndQuitAtOncePaused", Stage::Paused, ManagerRun::Ending::StopAndQuitAtOnce},
+        EndingCase{"StopAndQuitAtOnceCompleted", Stage::Completed, ManagerRun::Ending::StopAndQuitAtOnce},
+        EndingCase{"QuitWithoutStopAtTheStart", Stage::Start, ManagerRun::Ending::QuitWithoutStop},
+        EndingCase{"QuitWithoutStopMidTransfer", Stage::MidTransfer, ManagerRun::Ending::QuitWithoutStop},
+        EndingCase{"QuitWithoutStopWaitingToRetry", Stage::RetryWait, ManagerRun::Ending::QuitWithoutStop},
+        EndingCase{"QuitWithoutStopPaused", Stage::Paused, ManagerRun::Ending::QuitWithoutStop},
+        EndingCase{"QuitWithoutStopCompleted", Stage::Completed, ManagerRun::Ending::QuitWithoutStop}),
+    TestSupport::CaseName());
+
+enum class MapState
+{
+    Available,
+    Downloading,
+    Paused,
+    Downloaded,
+};
+
+struct NameFailure
+{
+    const char* name;
+    const char* faults; // of the name requests
+};
+
+const NameFailure kNameFailures[] = {
+    {"Status500", R"({"only_path": "/package/localedata", "status": 500})"},
+    {"NotFound", R"({"only_path": "/package/localedata", "status": 404})"},
+    {"SilentBeyondTheTimeout", R"({"only_path": "/package/localedata", "stall": 3})"},
+    {"Down", R"({"only_path": "/package/localedata", "hang_up": true})"},
+};
+
+const std::pair<MapState, const char*> kMapStates[] = {{MapState::Available, "Available"},
+                                                       {MapState::Downloading, "Downloading"},
+                                                       {MapState::Paused, "Paused"},
+                                                       {MapState::Downloaded, "Downloaded"}};
+
+class FailedNameRequests
+    : public ManagerDownloadTest,
+      public testing::WithParamInterface<std::tuple<NameFailure, std::pair<MapState, const char*>>>
+{};
+
+// A language change whose name requests fail tells nothing about the maps: the table, a running or
+// paused download and a map on the stick stay as they were, nothing is reported, and the map can
+// still be downloaded.
+TEST_P(FailedNameRequests, LeaveTheMapsAndTheStickAlone)
+{
+    const NameFailure& failure = std::get<0>(GetParam());
+    const MapState state = std::get<1>(GetParam()).first;
+    // The archive comes from a server of its own that holds it back while the names fail.
+    TestSupport::FullMapService archives;
+    iService.offer(package(), archives.map("map.tar", iWork.file("map.tar")), "North America");
+    auto runOptions = options();
+    runOptions.download.timeoutSeconds = 30;
+    auto run = checkedManager(runOptions);
+    if (state == MapState::Downloading || state == MapState::Paused) {
+        archives.server().control(R"({"stall": 3, "stall_after": 100000, "times": 1})");
+        run->manager->OnStartDownload(kPackage);
+        ASSERT_TRUE(run->waitFor([&] { return !archives.server().requestLines().empty(); }));
+        if (state == MapState::Paused)
+            run->manager->OnPauseDownload(kPackage);
+    } else if (state == MapState::Downloaded) {
+        ASSERT_TRUE(run->download(kPackage));
+    }
+    // What was reported before the pause has arrived too (it may show the map downloading).
+    run->sync();
+    QTest::qWait(200);
+    run->sync();
+    const MapInfo::State expected = run->map(kPackage).state;
+    EXPECT_EQ(expected == MapInfo::MapAvailable, state == MapState::Available);
+    EXPECT_EQ(expected == MapInfo::MapDownloaded, state == MapState::Downloaded);
+    const std::size_t downloadsBefore = run->downloads.size();
+
+    iService.server().control(failure.faults);
+    LogCapture log;
+    run->manager->OnLocaleChanged("de_DE");
+    ASSERT_TRUE(run->waitFor([&] {
+        return log.contains("MetadataDownloader::UpdateState()", "metadata downloaded successfully");
+    }));
+    run->sync();
+    QTest::qWait(100);
+    run->sync();
+
+    const auto maps = run->manager->GetMaps();
+    EXPECT_EQ(maps.keys(), QStringList{kPackage});
+    for (auto it = maps.cbegin(); it != maps.cend(); ++it)
+        EXPECT_EQ(it.value().packageId, it.key());
+    EXPECT_EQ(run->map(kPackage).state, expected);
+    EXPECT_EQ(run->map(kPackage).name, "North America");
+    EXPECT_FALSE(contains(run->events, "canceled"));
+    EXPECT_EQ(run->downloads.size(), downloadsBefore);
+    EXPECT_EQ(run->checks.size(), 1u); // no CheckComplete
+
+    iService.server().control(R"({"reset": true})");
+    if (state == MapState::Available || state == MapState::Paused)
+        run->manager->OnStartDownload(kPackage);
+    if (state != MapState::Downloaded) {
+        ASSERT_TRUE(run->waitFor([&] { return run->downloads.size() > downloadsBefore; }));
+    }
+    EXPECT_EQ(run->downloads.back(), IManager::ResultSuccess);
+    EXPECT_TRUE(unpackedLikeTar());
+    EXPECT_TRUE(TestSupport::exists(fullMapFolder() + "/" + kDatabase + ".meta.xml"));
+    EXPECT_EQ(run->map(kPackage).state, MapInfo::MapDownloaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedNameRequests,
+                         testing::Combine(testing::ValuesIn(kNameFailures), testing::ValuesIn(kMapStates)),
+                         [](const testing::TestParamInfo<FailedNameRequests::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "While" +
+                                    std::get<1>(info.param).second;
+                         });
 
 TEST_F(ManagerDownloadTest, StartsThatFailKeepThePendingMapUpdates)
 {

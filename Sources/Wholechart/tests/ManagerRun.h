@@ -56,19 +56,41 @@ public:
         });
         connect(m, &IManager::UpdateInstallationPackagePrefixComplete, this, [this] { ++prefixes; });
         connect(m, &IManager::OnUpdateCheckComplete, this, [this] { ++updateChecks; });
+        // The thread's last act takes the hand-over lock, so that a race detector sees it end
+        // before end() goes on (QThread::wait's own hand-over is invisible to it).
+        connect(
+            &iThread, &QThread::finished, this, [this] { std::lock_guard<std::mutex> handOver(iHandOver); },
+            Qt::DirectConnection);
         manager->moveToThread(&iThread);
         iThread.start();
     }
 
-    // As the application ends: the manager's thread stops, then the last reference goes.
-    ~ManagerRun() override
+    // How the application may let the manager go at its end.
+    enum class Ending
     {
-        manager->OnStop();
-        sync();
+        StopThenQuit,      // OnStop has run before the manager's thread ends
+        StopAndQuitAtOnce, // OnStop is posted, and the thread ends before it runs
+        QuitWithoutStop,   // the thread ends; the destructor ends what still runs
+    };
+
+    // The manager's thread stops, then the last reference goes (in this thread).
+    void end(Ending ending)
+    {
+        if (!manager)
+            return;
+        if (ending != Ending::QuitWithoutStop)
+            manager->OnStop();
+        if (ending == Ending::StopThenQuit)
+            sync();
         iThread.quit();
         iThread.wait();
+        {
+            std::lock_guard<std::mutex> handOver(iHandOver);
+        }
         manager.reset();
     }
+
+    ~ManagerRun() override { end(Ending::StopThenQuit); }
 
     bool waitFor(const std::function<bool()>& condition, int ms = kWaitMs)
     {

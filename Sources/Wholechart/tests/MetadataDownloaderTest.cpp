@@ -264,6 +264,40 @@ TEST_F(MetadataDownloaderTest, ASilentServiceFailsTheCheckAfterTheTimeout)
     EXPECT_EQ(failures, std::vector<quint32>{0});
 }
 
+struct HostileCase
+{
+    const char* name;
+    const char* faults;
+    int requestTimeout; // seconds
+    int withinMs;       // the check has failed by then
+};
+
+class HostileServices : public MetadataDownloaderTest, public testing::WithParamInterface<HostileCase>
+{};
+
+// No answer holds the manager's thread: a head flood fails at once, whatever the time-out, and a
+// trickle that is never silent for a whole time-out fails at the deadline.
+TEST_P(HostileServices, FailTheCheckInBoundedTime)
+{
+    const HostileCase& c = GetParam();
+    iService.related(kInstalled, {"CP-NEW"});
+    iClient.SetRequestTimeout(c.requestTimeout);
+    iService.server().control(c.faults);
+    QElapsedTimer timer;
+    timer.start();
+    iClient.Start(QString::fromStdString(iService.baseUrl()), FullMapService::kKey, installed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.empty(); }, c.withinMs)) << timer.elapsed() << " ms";
+    EXPECT_EQ(downloaded, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileServices,
+    testing::Values(HostileCase{"a hundred thousand header lines", R"({"header_lines": 100000})", 30, 5000},
+                    HostileCase{"a header of a megabyte",
+                                R"({"header_lines": 1, "header_line_bytes": 1000000})", 30, 5000},
+                    HostileCase{"a byte every 300 ms", R"({"pace": 1, "pace_delay": 0.3})", 1, 6000}),
+    TestSupport::CaseName());
+
 TEST_F(MetadataDownloaderTest, ALanguageChangeFetchesEveryNameAgain)
 {
     iService.related(kInstalled, {"CP-NEW"});

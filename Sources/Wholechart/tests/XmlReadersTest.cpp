@@ -10,7 +10,11 @@
 
 #include <Logger/LogCapture.h>
 
+#include <boost/property_tree/info_parser.hpp>
+#include <boost/property_tree/xml_parser.hpp>
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using TestSupport::FullMapDocuments;
 using Application = xml::CptMetadata::VersionMetadata::ContentUpdateApplication;
@@ -63,25 +67,52 @@ TEST_P(BadDocuments, GiveNullAndOneLogLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadDocuments,
-    testing::Values(BadDocument{"empty", ""}, BadDocument{"not_xml", "this is not a document"},
-                    BadDocument{"unclosed", "<list><packageId>a</packageId>"},
-                    BadDocument{"unclosed_attribute", "<list a=\"x><packageId>a</packageId></list>"},
-                    BadDocument{"binary", std::string("\0\1\2<\xff\xfe>", 7)},
-                    BadDocument{"too_deep", "<list>" + Nested(100000) + "</list>"},
-                    BadDocument{"too_deep_just", "<list>" + Nested(xml::XmlDocument::kMaxDepth) + "</list>"},
-                    BadDocument{"too_large", "<list><packageId>" +
-                                                 std::string(xml::XmlDocument::kMaxBytes, 'a') +
-                                                 "</packageId></list>"}),
+    testing::Values(
+        BadDocument{"empty", ""}, BadDocument{"not_xml", "this is not a document"},
+        BadDocument{"unclosed", "<list><packageId>a</packageId>"},
+        BadDocument{"unclosed_attribute", "<list a=\"x><packageId>a</packageId></list>"},
+        BadDocument{"binary", std::string("\0\1\2<\xff\xfe>", 7)},
+        BadDocument{"too_deep", "<list>" + Nested(100000) + "</list>"},
+        // Nesting that a check ahead of the parser once missed: it read the quote
+        // inside the declaration as the start of a text that never ends.
+        BadDocument{"nesting_behind_a_bogus_declaration", FullMapDocuments::NestedBehindDeclaration(300000)},
+        BadDocument{"nesting_behind_a_document_type_with_a_quote",
+                    FullMapDocuments::NestedBehindDeclaration(300000, "<!DOCTYPE list '>")},
+        BadDocument{"too_deep_just", "<list>" + Nested(xml::XmlDocument::kMaxDepth) + "</list>"},
+        BadDocument{"too_large", "<list><packageId>" + std::string(xml::XmlDocument::kMaxBytes, 'a') +
+                                     "</packageId></list>"}),
     [](const testing::TestParamInfo<BadDocument>& info) { return std::string(info.param.label); });
 
-TEST(XmlDocument, CountsDepthPastCommentsDeclarationsAndQuotedBrackets)
+// A tree as text, every key and data in brackets.
+std::string Text(const boost::property_tree::ptree& tree)
 {
-    const std::string text = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><!-- <b><c> -->"
-                             "<a x=\"<d>\" y='/>'><b/><c><![CDATA[<e><f>]]></c></a>";
-    EXPECT_EQ(xml::XmlDocument::Depth(text.data(), text.size(), 64), 2);
-    const std::string deep = Nested(64);
-    EXPECT_EQ(xml::XmlDocument::Depth(deep.data(), deep.size(), 64), 64);
-    EXPECT_NO_THROW(xml::XmlDocument::FromBytes(deep.data(), deep.size()));
+    std::ostringstream text;
+    boost::property_tree::write_info(text, tree);
+    return text.str();
+}
+
+// The tree is the one the property tree's own reader makes of the same document.
+TEST(XmlDocument, LaysOutTheTreeAsThePropertyTreeReaderDoes)
+{
+    const std::string documents[] = {
+        FullMapDocuments::ContentMetadata(FullMapDocuments::Group{}),
+        FullMapDocuments::ContentMetadata(FullMapDocuments::Package{}),
+        FullMapDocuments::EmptyContentMetadata(),
+        FullMapDocuments::RelatedPackages({"a", "", "b"}),
+        FullMapDocuments::DownloadInfo("http://maps/x.tar?a=1&amp;b=2", "abc", "MD5"),
+        FullMapDocuments::LocaleData(" Nordamerika \xC3\xBC ", "d", "2020", true),
+        FullMapDocuments::ApplicationMetadata("CG-APP-2.10.0", "2.10.0", "WIN", "Optional"),
+        "<?xml version=\"1.0\"?><!-- before --><a x=\"1\" y='&lt;/>'><!-- c <b> --> text &amp; more <b/>  "
+        "<c><![CDATA[<e>]]></c>\n\t<d>  </d> tail <?pi x?></a>",
+        Nested(xml::XmlDocument::kMaxDepth),
+    };
+    for (const std::string& document : documents) {
+        SCOPED_TRACE(document);
+        std::istringstream stream(document);
+        boost::property_tree::ptree expected;
+        boost::property_tree::read_xml(stream, expected);
+        EXPECT_EQ(Text(xml::XmlDocument::FromBytes(document.data(), document.size())), Text(expected));
+    }
 }
 
 // --- content metadata --------------------------------------------------------------------------
@@ -198,6 +229,8 @@ TEST(ContentMetadata, ReadsAFileAndLogsItsPath)
     EXPECT_EQ(xml::XmlParser<xml::CptMetadata>().Parse(folder.file("missing.xml")), nullptr);
     TestSupport::writeFile(path, "<tns:metadata>" + std::string(xml::XmlDocument::kMaxBytes, ' ') +
                                      "</tns:metadata>");
+    EXPECT_EQ(xml::XmlParser<xml::CptMetadata>().Parse(path), nullptr);
+    TestSupport::writeFile(path, FullMapDocuments::NestedBehindDeclaration(300000));
     EXPECT_EQ(xml::XmlParser<xml::CptMetadata>().Parse(path), nullptr);
 }
 

@@ -20,6 +20,17 @@
 #ifndef GEODRIFT_QB61_GATEWAY_HOST
 #define GEODRIFT_QB61_GATEWAY_HOST "qb61-gateway.invalid"
 #endif
+// The hosts of the web pages the screens open (GEODRIFT_WEB_SHOP_HOST, GEODRIFT_MAP_SHOP_HOST,
+// GEODRIFT_OPEN_SOURCE_HOST).
+#ifndef GEODRIFT_WEB_SHOP_HOST
+#define GEODRIFT_WEB_SHOP_HOST "web-shop.invalid"
+#endif
+#ifndef GEODRIFT_MAP_SHOP_HOST
+#define GEODRIFT_MAP_SHOP_HOST "map-shop.invalid"
+#endif
+#ifndef GEODRIFT_OPEN_SOURCE_HOST
+#define GEODRIFT_OPEN_SOURCE_HOST "open-source.invalid"
+#endif
 
 namespace {
 
@@ -36,6 +47,15 @@ QString serviceUrl(TestHooks::Service service, const char* host, const char* pat
     if (origin.isEmpty())
         origin = QStringLiteral("https://") + QString::fromUtf8(host);
     return origin + QLatin1String(path);
+}
+
+// A web page's origin: HTTPS on the host the test environment names, else on the build's host.
+QString linkOrigin(TestHooks::Link link, const char* host)
+{
+    QString name = TestHooks::LinkHost(link);
+    if (name.isEmpty())
+        name = QString::fromUtf8(host);
+    return QStringLiteral("https://") + name;
 }
 
 } // namespace
@@ -80,6 +100,15 @@ ApplicationConfig::ApplicationConfig(const QString& executableFolder)
     iFullMapSettings.fullMapFolder = QStringLiteral("VeltorNDSFull");
 
     iTranslations = translationsIn(iTranslationsFolder);
+
+    iWebShopOrigin = linkOrigin(TestHooks::Link::WebShop, GEODRIFT_WEB_SHOP_HOST);
+    iMapShopOrigin = linkOrigin(TestHooks::Link::MapShop, GEODRIFT_MAP_SHOP_HOST);
+    iOpenSourceOrigin = linkOrigin(TestHooks::Link::OpenSource, GEODRIFT_OPEN_SOURCE_HOST);
+}
+
+QString ApplicationConfig::brand() const
+{
+    return TestHooks::Brand().value_or(iBrand);
 }
 
 QString ApplicationConfig::matchLanguage(const QString& localeName) const

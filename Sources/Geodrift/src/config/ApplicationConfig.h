@@ -18,8 +18,8 @@
 // object exists and before any other thread of the program; afterwards the object is read-only
 // and may be read from any thread.
 //
-// Service hosts are build settings (GEODRIFT_*_HOST), keys deployment settings: neither is ever
-// logged by anyone (the update URL is used with "?key=").
+// Service and web-page hosts are build settings (GEODRIFT_*_HOST), keys deployment settings:
+// neither is ever logged by anyone (the update URL is used with "?key=").
 class ApplicationConfig
 {
 public:
@@ -31,7 +31,8 @@ public:
     ApplicationConfig(const ApplicationConfig&) = delete;
     ApplicationConfig& operator=(const ApplicationConfig&) = delete;
 
-    const QString& brand() const { return iBrand; }
+    // "Zeph"; a test build may name another brand (TestHooks::Brand).
+    QString brand() const;
     const QString& productName() const { return iProductName; }
     const QString& version() const { return iVersion; }
     const QString& shortVersion() const { return iShortVersion; }
@@ -45,6 +46,10 @@ public:
     NChartfix::TPreferredUpdateType preferredUpdateType() const { return iPreferredUpdateType; }
     const NWholechart::Settings& fullMapSettings() const { return iFullMapSettings; }
     const QList<QLocale>& translations() const { return iTranslations; }
+    // Origins ("https://host") of the web pages the screens open; each screen adds its fixed path.
+    const QString& webShopOrigin() const { return iWebShopOrigin; }
+    const QString& mapShopOrigin() const { return iMapShopOrigin; }
+    const QString& openSourceOrigin() const { return iOpenSourceOrigin; }
 
     // The installed translation that best serves a locale name such as "de_AT" or "en-GB".
     QString matchLanguage(const QString& localeName) const;
@@ -75,4 +80,7 @@ private:
     NChartfix::TPreferredUpdateType iPreferredUpdateType = NChartfix::EPreferredUpdateTypeNone;
     NWholechart::Settings iFullMapSettings;
     QList<QLocale> iTranslations;
+    QString iWebShopOrigin;
+    QString iMapShopOrigin;
+    QString iOpenSourceOrigin;
 };

@@ -1,5 +1,6 @@
 #include "config/TestHooks.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 namespace TestHooks {
@@ -38,6 +39,32 @@ bool ExitWhenStarted()
     return qEnvironmentVariableIsSet("GEODRIFT_TEST_EXIT_ON_START");
 }
 
+QString LinkHost(Link link)
+{
+    const char* variable = "";
+    switch (link) {
+    case Link::WebShop:
+        variable = "GEODRIFT_TEST_WEB_SHOP_HOST";
+        break;
+    case Link::MapShop:
+        variable = "GEODRIFT_TEST_MAP_SHOP_HOST";
+        break;
+    case Link::OpenSource:
+        variable = "GEODRIFT_TEST_OPEN_SOURCE_HOST";
+        break;
+    }
+    const QString host = qEnvironmentVariable(variable);
+    static const QRegularExpression kHost(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$"));
+    return kHost.match(host).hasMatch() ? host : QString();
+}
+
+std::optional<QString> Brand()
+{
+    if (!qEnvironmentVariableIsSet("GEODRIFT_TEST_BRAND"))
+        return std::nullopt;
+    return qEnvironmentVariable("GEODRIFT_TEST_BRAND");
+}
+
 UsbProbeSources UsbProbe()
 {
     return {qEnvironmentVariable("GEODRIFT_TEST_SYSFS_ROOT"),
@@ -54,6 +81,16 @@ QString ServiceOrigin(Service)
 bool ExitWhenStarted()
 {
     return false;
+}
+
+QString LinkHost(Link)
+{
+    return QString();
+}
+
+std::optional<QString> Brand()
+{
+    return std::nullopt;
 }
 
 UsbProbeSources UsbProbe()

@@ -12,7 +12,9 @@
 //   2024-05-01 12:34:56.789 [12345] WARNING NdsStewardManager::SetState: text (code 0x020000D2)
 // with the local time, the writing thread's id, the kind of line, the tag, the text and, when not
 // 0, the code. Line breaks in a tag or text are written as "\n" so that a line stays one line.
-// The value of any "key=" parameter (also "apikey=", "masheryKey=" ...) is written as "***".
+// Keys, tokens and credentials are written as "***" in the forms they travel in: parameters
+// ("key=", "apikey=", "access_token=", also percent-encoded: "key%3D"), JSON members ("key": "..."),
+// header lines ("X-Api-Key: ...") and "Authorization:" lines (after the scheme word).
 //
 // Every call may come from any thread at any time, also before the file is set and after main
 // has returned; none throws or reports a failure: a line that cannot be written is lost.

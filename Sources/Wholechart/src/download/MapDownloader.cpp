@@ -1,6 +1,7 @@
 #include "download/MapDownloader.h"
 
 #include "download/StreamHasher.h"
+#include "files/FileError.h"
 
 #include <Logger/Logger.h>
 #include <Wholechart/TarExtractor.h>
@@ -27,13 +28,15 @@ constexpr int kThreadStopMs = 5000;
 void SyncFileSystem(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error("failed to open " + folder + ": " + std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        throw files::FileError("failed to open " + folder + ": " + std::strerror(error), error);
+    }
     const int result = ::syncfs(fd);
     const int error = errno;
     ::close(fd);
     if (result != 0)
-        throw std::runtime_error("failed to sync " + folder + ": " + std::strerror(error));
+        throw files::FileError("failed to sync " + folder + ": " + std::strerror(error), error);
 }
 
 } // namespace
@@ -59,6 +62,7 @@ MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QSt
     iQuery->SetRawHeader("Accept", "application/x-tar");
     iQuery->SetRetryInterval(options.retrySeconds);
     iQuery->SetTimeout(options.timeoutSeconds);
+    iQuery->SetMinimumRate(options.minimumBytesPerSecond, options.rateWindowSeconds);
     iQuery->SetChunksLimit(options.chunksLimit);
     iQuery->SetReadBufferSize(options.chunkBytes);
     connect(iQuery, &web::HttpQuery::DataAvailable, this, &MapDownloader::OnDataAvailable);
@@ -144,20 +148,29 @@ void MapDownloader::Consume(const QByteArray& chunk)
     try {
         iExtractor->Extract(chunk.constData(), chunk.size());
     } catch (const std::exception& error) {
-        FailExtraction(QString::fromUtf8(error.what()));
+        FailExtraction(error);
         iQuery->OnStop();
         return;
     }
     iHasher->Add(chunk);
 }
 
-void MapDownloader::FailExtraction(const QString& reason)
+void MapDownloader::FailExtraction(const std::exception& error)
+{
+    const auto* fileError = dynamic_cast<const files::FileError*>(&error);
+    FailExtraction(QString::fromUtf8(error.what()), fileError && fileError->IsLackOfRoom());
+}
+
+// Only a stick without room is told as such: an answer that is no tar archive, or a hostile or
+// truncated one, fails as well while the target folder exists.
+void MapDownloader::FailExtraction(const QString& reason, bool lackOfRoom)
 {
     iExtractionFailed = true;
     std::error_code error;
-    iExtractionResult = std::filesystem::exists(iTargetPath.toStdString(), error)
-                            ? MapDownloadExtractionFailed
-                            : MapDownloadTargetMissing;
+    if (!std::filesystem::exists(iTargetPath.toStdString(), error))
+        iExtractionResult = MapDownloadTargetMissing;
+    else
+        iExtractionResult = lackOfRoom ? MapDownloadExtractionFailed : MapDownloadUnpackingFailed;
     Logger::LogWarning(kTag, QString("unpacking map %1 failed: %2").arg(iMapId, reason));
 }
 
@@ -193,7 +206,7 @@ MapDownloader::Result MapDownloader::Verify()
         if (iSyncWhenDone)
             SyncFileSystem(iTargetPath.toStdString());
     } catch (const std::exception& error) {
-        FailExtraction(QString::fromUtf8(error.what()));
+        FailExtraction(error);
         return iExtractionResult;
     }
     return MapDownloadSuccess;

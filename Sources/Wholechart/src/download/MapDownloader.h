@@ -39,8 +39,9 @@ public:
         MapDownloadStopped = 1,
         MapDownloadChecksumMismatch = 3,
         MapDownloadTargetMissing = 4,    // unpacking failed and the target folder is gone
-        MapDownloadExtractionFailed = 5, // unpacking failed while the target folder exists
+        MapDownloadExtractionFailed = 5, // writing failed for lack of room (the target folder exists)
         MapDownloadNetworkError = 6,
+        MapDownloadUnpackingFailed = 7, // anything else: no tar archive, a hostile or truncated one
     };
     Q_ENUM(Result)
 
@@ -49,6 +50,10 @@ public:
         int timeoutSeconds = 15;
         int retrySeconds = 15;
         int chunksLimit = 1024;
+        // Fewer bytes a second over the window count as a lost connection (then a retry): a drip
+        // of bytes never lets the time-out of silence run out.
+        qint64 minimumBytesPerSecond = 1024;
+        int rateWindowSeconds = 60;
         qint64 chunkBytes = 32 * 1024; // read ahead of the unpacking, per chunk
         bool syncWhenDone = true;      // flush the stick's file system before reporting success
     };
@@ -88,7 +93,9 @@ private:
     MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
                   const QByteArray& checksum, const Options& options);
     void Consume(const QByteArray& chunk);
-    void FailExtraction(const QString& reason);
+    // Why unpacking failed; lackOfRoom: a write failed for want of room on the stick.
+    void FailExtraction(const QString& reason, bool lackOfRoom);
+    void FailExtraction(const std::exception& error);
     Result Verify();
 
     mutable std::mutex iControlMutex;
@@ -101,7 +108,7 @@ private:
     std::unique_ptr<tar::Extractor> iExtractor;
     std::unique_ptr<StreamHasher> iHasher;
     bool iExtractionFailed = false;
-    Result iExtractionResult = MapDownloadExtractionFailed;
+    Result iExtractionResult = MapDownloadUnpackingFailed;
     bool iFinished = false;
 };
 

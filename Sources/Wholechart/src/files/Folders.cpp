@@ -1,13 +1,21 @@
 #include "files/Folders.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace files {
 namespace {
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 bool IsHidden(const fs::path& path)
 {
@@ -49,6 +57,37 @@ void Folders::Remove(const std::string& folder)
     fs::remove_all(folder, error);
     if (error)
         throw std::runtime_error("failed to remove " + folder + ": " + error.message());
+}
+
+void Folders::Sync(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void Folders::RemoveFilesEndingIn(const std::string& folder, const std::string& suffix)
+{
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error == std::errc::no_such_file_or_directory)
+        return;
+    bool removed = false;
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error || !fs::is_regular_file(status) || !EndsWith(it->path().filename().string(), suffix))
+            continue;
+        if (!fs::remove(it->path(), error) && error)
+            break;
+        removed = true;
+    }
+    if (error)
+        throw std::runtime_error("failed to remove the *" + suffix + " files of " + folder + ": " +
+                                 error.message());
+    if (removed)
+        Sync(folder);
 }
 
 } // namespace files

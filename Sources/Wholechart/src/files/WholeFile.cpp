@@ -1,5 +1,7 @@
 #include "files/WholeFile.h"
 
+#include "files/Folders.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -39,15 +41,6 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path)
     }
 }
 
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return; // the rename itself has happened; a folder we cannot open is not worth failing over
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
 
 void WholeFile::Write(const std::string& path, const std::string& bytes)
@@ -81,7 +74,7 @@ void WholeFile::Write(const std::string& path, const std::string& bytes)
         ::unlink(temporaryPath.c_str());
         throw error;
     }
-    SyncFolder(FolderOf(path));
+    Folders::Sync(FolderOf(path));
 }
 
 } // namespace files

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kThreadStopMs = 5000;
 constexpr const char* kMetadataTag = "NWholechart::Manager::OnMetadataDownloaded";
+// Beside a downloaded map its package's metadata, "<database>.meta.xml": the mark of a whole map.
+constexpr const char* kMarkerSuffix = ".meta.xml";
 
 void LogImportant(const QString& tag, const QString& text)
 {
@@ -287,10 +289,11 @@ void Manager::OnMetadataDownloaded()
 void Manager::OnUpdateLocaleFinished()
 {
     const MapInfoMap packages = iMetadata->GetMaps();
-    if (iCheck == Check::Running && packages.isEmpty())
-        return; // the check's own end reports it, once
-    if (!packages.isEmpty())
-        LogMaps(packages);
+    // An empty answer says nothing about the maps we hold: a check reports its own end (once),
+    // and names that could not be had leave the table, a download and a map on the stick alone.
+    if (packages.isEmpty())
+        return;
+    LogMaps(packages);
     QStringList aborted;
     {
         std::lock_guard<std::recursive_mutex> lock(iLock);
@@ -313,8 +316,6 @@ void Manager::OnUpdateLocaleFinished()
     }
     for (const QString& id : aborted)
         OnAbortDownload(id);
-    if (packages.isEmpty())
-        EndCheck(ResultSuccess);
 }
 
 void Manager::OnMetadataFailed(quint32 httpCode)
@@ -387,6 +388,9 @@ bool Manager::RemoveFullMapFolder()
         return false;
     }
     try {
+        // The markers go first and for good: a kill or a pulled stick never leaves one beside a
+        // half-removed map (FAT lists a map's folder before the marker written after it).
+        files::Folders::RemoveFilesEndingIn(folder.toStdString(), kMarkerSuffix);
         files::Folders::Remove(folder.toStdString());
     } catch (const std::exception& error) {
         LogImportant(Tag("RemoveFullMapFolder"), QString::fromUtf8(error.what()));
@@ -576,7 +580,7 @@ void Manager::OnDownloadComplete(const QString& mapId, MapDownloader::Result dow
 
     MapInfo::State state = MapInfo::MapInterrupted;
     if (result == ResultSuccess) {
-        const QString path = iFullMapTarget + QDir::separator() + iDownloadDatabaseName + ".meta.xml";
+        const QString path = iFullMapTarget + QDir::separator() + iDownloadDatabaseName + kMarkerSuffix;
         if (!iFullMapTarget.isEmpty() && MetadataDownloader::SaveMetadata(mapId, iDownloadMetadata, path)) {
             state = MapInfo::MapDownloaded;
         } else {

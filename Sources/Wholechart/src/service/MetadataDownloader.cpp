@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kBatchProperty = "wholechartBatch";
 constexpr const char* kKindProperty = "wholechartBatchKind";
-constexpr const char* kOversizeProperty = "wholechartOversize";
+constexpr const char* kRefreshProperty = "wholechartNameRefresh";
 
 QString Tag(const char* handler)
 {
@@ -43,14 +43,14 @@ template <typename Record> std::shared_ptr<Record> Read(const QByteArray& body)
 }
 
 // Logs the request (%1: its URL without the query, %2: the id, %3: the locale) and sends it.
-void Send(web::HttpQuery* query, const char* tag, const char* text, const QString& id,
+void Send(web::DocumentQuery* query, const char* tag, const char* text, const QString& id,
           const QString& locale = QString())
 {
     QString line = QString(text).arg(query->Url().toString(), id);
     if (!locale.isEmpty())
         line = line.arg(locale);
     Logger::LogInformation(tag, line);
-    query->OnStart(0);
+    query->OnStart();
 }
 
 } // namespace
@@ -81,28 +81,24 @@ void MetadataDownloader::SetLocale(const QString& locale)
 
 // --- requests --------------------------------------------------------------------------------
 
-web::HttpQuery* MetadataDownloader::Request(Batch batch, const QString& baseUrl, const char* path,
-                                            const QString& key, const QString& id, Handler handler)
+web::DocumentQuery* MetadataDownloader::Request(Batch batch, const QString& baseUrl, const char* path,
+                                                const QString& key, const QString& id, Handler handler)
 {
-    auto* query = new web::HttpQuery(web::HttpQuery::OperationGet, QUrl(baseUrl + path), this);
+    auto* query = new web::DocumentQuery(QUrl(baseUrl + path), this);
     query->SetRawHeader("Content-type", "application/xml");
     query->SetRawHeader("Accept", "application/xml");
     query->SetQueryItem("id", id);
     query->SetQueryItem("key", key);
     query->SetTimeout(iRequestTimeout);
+    // No document we read is larger: a larger answer is refused as it grows, not buffered.
+    web::ResponseReader::Limits limits;
+    limits.bodyBytes = xml::XmlDocument::kMaxBytes;
+    query->SetLimits(limits);
     const quint64 number = CurrentBatch(batch);
     query->setProperty(kBatchProperty, QVariant::fromValue(number));
     query->setProperty(kKindProperty, static_cast<int>(batch));
-    // No document we read is larger: an answer that grows beyond it is stopped, not buffered.
-    connect(query, &web::HttpQuery::DataAvailable, this, [query] {
-        if (query->Position() > static_cast<qint64>(xml::XmlDocument::kMaxBytes) &&
-            !query->property(kOversizeProperty).toBool()) {
-            query->setProperty(kOversizeProperty, true);
-            query->OnStop();
-        }
-    });
     connect(
-        query, &web::HttpQuery::QueryFinished, this,
+        query, &web::DocumentQuery::QueryFinished, this,
         [this, query, batch, number, handler](web::HttpQuery::Result result) {
             query->deleteLater();
             if (number != CurrentBatch(batch))
@@ -134,11 +130,12 @@ void MetadataDownloader::GetDownloadInfo(const QString& packageId)
          "MetadataDownloader::GetDownloadInfo()", "Sending request to: %1 with package id: %2", packageId);
 }
 
-void MetadataDownloader::GetLocaleData(const QString& packageId, const QString& locale)
+void MetadataDownloader::GetLocaleData(const QString& packageId, const QString& locale, bool refresh)
 {
     auto* query = Request(Batch::Check, iGatewayUrl, "/package/localedata", iApiKey, packageId,
                           &MetadataDownloader::OnGetLocaleDataFinished);
     query->SetRawHeader("Accept-Language", locale.toUtf8());
+    query->setProperty(kRefreshProperty, refresh);
     Send(query, "MetadataDownloader::GetLocaleData()", "Sending request to: %1 with id: %2 and locale: %3",
          packageId, locale);
 }
@@ -167,19 +164,12 @@ quint64 MetadataDownloader::CurrentBatch(Batch batch) const
 void MetadataDownloader::StopOutstanding(Batch batch)
 {
     const quint64 current = CurrentBatch(batch);
-    for (web::HttpQuery* query : findChildren<web::HttpQuery*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (web::DocumentQuery* query :
+         findChildren<web::DocumentQuery*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (query->property(kKindProperty).toInt() == static_cast<int>(batch) &&
             query->property(kBatchProperty).toULongLong() != current)
             query->OnStop();
     }
-}
-
-quint32 MetadataDownloader::HttpCodeOf(const web::HttpQuery& query)
-{
-    // An answer stopped for its size came with a 2xx status: only such bytes count as data.
-    if (query.property(kOversizeProperty).toBool())
-        return 200;
-    return query.HttpStatus();
 }
 
 // --- the check -------------------------------------------------------------------------------
@@ -211,18 +201,18 @@ void MetadataDownloader::Cancel()
     iPending = 0;
 }
 
-void MetadataDownloader::OnGetPackagesFinished(web::HttpQuery* query, web::HttpQuery::Result result)
+void MetadataDownloader::OnGetPackagesFinished(web::DocumentQuery* query, web::HttpQuery::Result result)
 {
     const QString tag = Tag("OnGetPackagesFinished");
     const QString id = query->QueryItem("id");
-    const quint32 code = HttpCodeOf(*query);
+    const quint32 code = query->HttpStatus();
     if (result != web::HttpQuery::QuerySuccess) {
         Logger::LogInformation(
             tag, QString("request for package id: %1 failed with http code: %2").arg(id).arg(code));
         emit MetadataFailed(code);
         return;
     }
-    const auto related = Read<xml::RelatedPackages>(query->TakeAllChunks());
+    const auto related = Read<xml::RelatedPackages>(query->Body());
     if (!related) {
         Logger::LogInformation(tag, QString("failed to parse xml data for package id: %1").arg(id));
         emit MetadataFailed(code);
@@ -254,7 +244,7 @@ void MetadataDownloader::OnGetPackagesFinished(web::HttpQuery* query, web::HttpQ
         emit MetadataFailed(code);
 }
 
-void MetadataDownloader::OnGetMetadataFinished(web::HttpQuery* query, web::HttpQuery::Result result)
+void MetadataDownloader::OnGetMetadataFinished(web::DocumentQuery* query, web::HttpQuery::Result result)
 {
     const QString tag = Tag("OnGetMetadataFinished");
     const QString id = query->QueryItem("id");
@@ -262,7 +252,7 @@ void MetadataDownloader::OnGetMetadataFinished(web::HttpQuery* query, web::HttpQ
         DropPackage(tag, QString("request for package id: %1 failed").arg(id), id);
         return;
     }
-    const QByteArray body = query->TakeAllChunks();
+    const QByteArray body = query->Body();
     const auto metadata = Read<xml::CptMetadata>(body);
     if (!metadata) {
         DropPackage(tag, QString("failed to parse xml data for package id: %1").arg(id), id);
@@ -300,7 +290,7 @@ void MetadataDownloader::OnGetMetadataFinished(web::HttpQuery* query, web::HttpQ
     UpdateState();
 }
 
-void MetadataDownloader::OnGetDownloadInfoFinished(web::HttpQuery* query, web::HttpQuery::Result result)
+void MetadataDownloader::OnGetDownloadInfoFinished(web::DocumentQuery* query, web::HttpQuery::Result result)
 {
     const QString tag = Tag("OnGetDownloadInfoFinished");
     const QString id = query->QueryItem("id");
@@ -308,7 +298,7 @@ void MetadataDownloader::OnGetDownloadInfoFinished(web::HttpQuery* query, web::H
         DropPackage(tag, QString("request for package id: %1 failed").arg(id), id);
         return;
     }
-    const auto info = Read<xml::DownloadInfo>(query->TakeAllChunks());
+    const auto info = Read<xml::DownloadInfo>(query->Body());
     if (!info) {
         DropPackage(tag, QString("failed to parse xml data for package id: %1").arg(id), id);
         return;
@@ -329,7 +319,7 @@ void MetadataDownloader::OnGetDownloadInfoFinished(web::HttpQuery* query, web::H
     UpdateState();
 }
 
-void MetadataDownloader::OnGetLocaleDataFinished(web::HttpQuery* query, web::HttpQuery::Result result)
+void MetadataDownloader::OnGetLocaleDataFinished(web::DocumentQuery* query, web::HttpQuery::Result result)
 {
     const QString tag = Tag("OnGetLocaleDataFinished");
     const QString id = query->QueryItem("id");
@@ -337,8 +327,10 @@ void MetadataDownloader::OnGetLocaleDataFinished(web::HttpQuery* query, web::Htt
         UpdateState();
         return;
     }
+    // A name refresh that fails keeps the package and its name: it says nothing about the package.
+    const bool refresh = query->property(kRefreshProperty).toBool();
     if (result != web::HttpQuery::QuerySuccess) {
-        const quint32 code = HttpCodeOf(*query);
+        const quint32 code = query->HttpStatus();
         const QString asked = QString::fromUtf8(query->RawHeader("Accept-Language"));
         Logger::LogInformation(tag, QString("request for package id: %1 failed").arg(id));
         if ((code == 406 || code == 400) && asked == kDefaultLocale) {
@@ -348,22 +340,24 @@ void MetadataDownloader::OnGetLocaleDataFinished(web::HttpQuery* query, web::Htt
         } else if (code == 406 || code == 400) {
             Logger::LogInformation(tag,
                                    QString("language %1 for package id: %2 was not found").arg(asked, id));
-            GetLocaleData(id, kDefaultLocale); // finishes this request in its place
+            GetLocaleData(id, kDefaultLocale, refresh); // finishes this request in its place
         } else {
             Logger::LogInformation(
                 tag, QString("unexpected response code: %1, for package id: %2").arg(code).arg(id));
-            Remove(id);
+            if (!refresh)
+                Remove(id);
             UpdateState();
         }
         return;
     }
-    const auto locale = Read<xml::LocaleData>(query->TakeAllChunks());
+    const auto locale = Read<xml::LocaleData>(query->Body());
     if (locale) {
         Logger::LogInformation(tag, QString("request for package id: %1 succeeded").arg(id));
         iPackages[id].name = locale->name;
     } else {
         Logger::LogInformation(tag, QString("failed to parse xml data for package id: %1").arg(id));
-        Remove(id);
+        if (!refresh)
+            Remove(id);
     }
     UpdateState();
 }
@@ -404,7 +398,7 @@ void MetadataDownloader::UpdateLocale(const QString& locale)
     SetLocale(locale);
     for (const QString& id : iPackages.keys()) {
         ++iPending;
-        GetLocaleData(id, iLocale);
+        GetLocaleData(id, iLocale, true);
     }
 }
 
@@ -465,17 +459,18 @@ void MetadataDownloader::CheckApplicationUpdate(const QString& url, const QStrin
     GetAllLatestVersions(asked);
 }
 
-void MetadataDownloader::OnGetAllLatestVersionsFinished(web::HttpQuery* query, web::HttpQuery::Result result)
+void MetadataDownloader::OnGetAllLatestVersionsFinished(web::DocumentQuery* query,
+                                                        web::HttpQuery::Result result)
 {
     const QString tag = Tag("OnGetAllLatestVersionsFinished");
     const QString identifier = query->QueryItem("id");
     if (result != web::HttpQuery::QuerySuccess) {
         Logger::LogInformation(tag, QString("request for package id: %1 failed with http code: %2")
                                         .arg(identifier)
-                                        .arg(HttpCodeOf(*query)));
+                                        .arg(query->HttpStatus()));
         return;
     }
-    const auto related = Read<xml::RelatedPackages>(query->TakeAllChunks());
+    const auto related = Read<xml::RelatedPackages>(query->Body());
     if (!related) {
         Logger::LogInformation(tag, QString("failed to parse xml data for package id: %1").arg(identifier));
         return;
@@ -513,7 +508,7 @@ void MetadataDownloader::OnGetAllLatestVersionsFinished(web::HttpQuery* query, w
         GetVersionMetadata(bestId);
 }
 
-void MetadataDownloader::OnGetVersionMetadataDataFinished(web::HttpQuery* query,
+void MetadataDownloader::OnGetVersionMetadataDataFinished(web::DocumentQuery* query,
                                                           web::HttpQuery::Result result)
 {
     const QString tag = Tag("OnGetVersionMetadataDataFinished");
@@ -522,8 +517,7 @@ void MetadataDownloader::OnGetVersionMetadataDataFinished(web::HttpQuery* query,
         Logger::LogInformation(tag, QString("request for updateversion : %1 failed").arg(id));
         return;
     }
-    const auto application =
-        Read<xml::CptMetadata::VersionMetadata::ContentUpdateApplication>(query->TakeAllChunks());
+    const auto application = Read<xml::CptMetadata::VersionMetadata::ContentUpdateApplication>(query->Body());
     if (!application) {
         Logger::LogInformation(tag, QString("failed to parse xml data for package id: %1").arg(id));
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/PackageIdentity.h"
-#include "web/HttpQuery.h"
+#include "web/DocumentQuery.h"
 
 #include <Wholechart/MapInfo.h>
 
@@ -22,9 +22,10 @@ namespace NWholechart {
 // downloaded map, and looks for a newer version of the application.
 //
 // Lives in the manager's thread (a child of the manager); every member is touched there only, and
-// the answers of its queries arrive there. Each request gives up after the request time-out of
-// silence and at an answer larger than any document we read. A check or version check started
-// anew forgets the answers still outstanding from the one before.
+// the answers of its queries arrive there. Each request is a web::DocumentQuery: it gives up after
+// the request time-out of silence, after a few time-outs in all, and at an answer whose head or
+// body is larger than any we read, so no answer holds the manager's thread. A check or version
+// check started anew forgets the answers still outstanding from the one before.
 class MetadataDownloader : public QObject
 {
     Q_OBJECT
@@ -47,7 +48,8 @@ public:
     // Forgets the answers still outstanding of a check and of a version check (the stick is
     // gone); the package table stays.
     void Cancel();
-    // Stores the language and fetches every package's name again in it.
+    // Stores the language and fetches every package's name again in it; a package whose name
+    // cannot be had keeps the one it has.
     void UpdateLocale(const QString& locale);
 
     MapInfoMap GetMaps() const { return iPackages; }
@@ -76,35 +78,35 @@ signals:
     void OnUpdateCheckFinished();
 
 private:
-    using Handler = void (MetadataDownloader::*)(web::HttpQuery*, web::HttpQuery::Result);
+    using Handler = void (MetadataDownloader::*)(web::DocumentQuery*, web::HttpQuery::Result);
     enum class Batch
     {
         Check,
         VersionCheck,
     };
 
-    web::HttpQuery* Request(Batch batch, const QString& baseUrl, const char* path, const QString& key,
-                            const QString& id, Handler handler);
+    web::DocumentQuery* Request(Batch batch, const QString& baseUrl, const char* path, const QString& key,
+                                const QString& id, Handler handler);
     void GetPackages(const QString& packageId);
     void GetMetadata(const QString& packageId);
     void GetDownloadInfo(const QString& packageId);
-    void GetLocaleData(const QString& packageId, const QString& locale);
+    // refresh: asked again for a language change, not for a check.
+    void GetLocaleData(const QString& packageId, const QString& locale, bool refresh = false);
     void GetAllLatestVersions(const QString& identifier);
     void GetVersionMetadata(const QString& packageId);
 
-    void OnGetPackagesFinished(web::HttpQuery* query, web::HttpQuery::Result result);
-    void OnGetMetadataFinished(web::HttpQuery* query, web::HttpQuery::Result result);
-    void OnGetDownloadInfoFinished(web::HttpQuery* query, web::HttpQuery::Result result);
-    void OnGetLocaleDataFinished(web::HttpQuery* query, web::HttpQuery::Result result);
-    void OnGetVersionMetadataDataFinished(web::HttpQuery* query, web::HttpQuery::Result result);
-    void OnGetAllLatestVersionsFinished(web::HttpQuery* query, web::HttpQuery::Result result);
+    void OnGetPackagesFinished(web::DocumentQuery* query, web::HttpQuery::Result result);
+    void OnGetMetadataFinished(web::DocumentQuery* query, web::HttpQuery::Result result);
+    void OnGetDownloadInfoFinished(web::DocumentQuery* query, web::HttpQuery::Result result);
+    void OnGetLocaleDataFinished(web::DocumentQuery* query, web::HttpQuery::Result result);
+    void OnGetVersionMetadataDataFinished(web::DocumentQuery* query, web::HttpQuery::Result result);
+    void OnGetAllLatestVersionsFinished(web::DocumentQuery* query, web::HttpQuery::Result result);
 
     quint64 CurrentBatch(Batch batch) const;
     void StopOutstanding(Batch batch);
     void Remove(const QString& packageId);
     void DropPackage(const QString& tag, const QString& line, const QString& packageId);
     void UpdateState();
-    static quint32 HttpCodeOf(const web::HttpQuery& query);
 
     int iRequestTimeout = kDefaultRequestTimeout;
     quint64 iCheckBatch = 0;

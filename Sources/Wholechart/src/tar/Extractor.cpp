@@ -1,5 +1,6 @@
 #include <Wholechart/TarExtractor.h>
 
+#include "files/FileError.h"
 #include "files/SafePath.h"
 #include "tar/Header.h"
 #include "tar/OutputFile.h"
@@ -137,9 +138,10 @@ private:
     {
         if (::mkdir(path.c_str(), 0777) != 0) {
             const int error = errno;
-            throw std::runtime_error(
+            throw files::FileError(
                 "failed to create directory: " + path +
-                (error == EEXIST ? std::string() : ": " + std::string(std::strerror(error))));
+                    (error == EEXIST ? std::string() : ": " + std::string(std::strerror(error))),
+                error);
         }
     }
 

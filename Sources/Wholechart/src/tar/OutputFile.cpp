@@ -1,5 +1,7 @@
 #include "tar/OutputFile.h"
 
+#include "files/FileError.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,7 +27,7 @@ void OutputFile::Open(const std::string& path, const std::string& name)
     iDescriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (iDescriptor < 0) {
         const int error = errno;
-        throw std::runtime_error("failed to open file: " + name + ": " + std::strerror(error));
+        throw files::FileError("failed to open file: " + name + ": " + std::strerror(error), error);
     }
 }
 
@@ -87,7 +89,7 @@ void OutputFile::WriteOut(const char* data, std::size_t length)
 
 void OutputFile::Fail(const std::string& what, int error)
 {
-    throw std::runtime_error(what + ": " + iName + ": " + std::strerror(error));
+    throw files::FileError(what + ": " + iName + ": " + std::strerror(error), error);
 }
 
 } // namespace tar

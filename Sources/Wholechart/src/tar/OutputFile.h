@@ -8,8 +8,8 @@ namespace tar {
 
 // The file of the entry being extracted: created or truncated, never through a symbolic link,
 // written through a 32 KiB buffer (larger pieces go straight to the file). Every failure, also of
-// the final close, is a std::runtime_error naming the entry. Not copyable; the destructor closes
-// without reporting (call Close() to learn of a failed write).
+// the final close, is a files::FileError naming the entry and carrying the call's errno. Not copyable; the
+// destructor closes without reporting (call Close() to learn of a failed write).
 class OutputFile
 {
 public:

@@ -83,6 +83,12 @@ void HttpQuery::SetPipelining(bool pipelining)
     iPipelining = pipelining;
 }
 
+void HttpQuery::SetMinimumRate(qint64 bytesPerSecond, int windowSeconds)
+{
+    iMinimumRate = std::max<qint64>(0, bytesPerSecond);
+    iRateWindowMs = std::max(0, windowSeconds) * 1000;
+}
+
 void HttpQuery::SetChunksLimit(int count)
 {
     iChunksLimit = std::max(0, count);
@@ -222,6 +228,23 @@ void HttpQuery::OnConnectionRetry()
         Resume();
 }
 
+void HttpQuery::OnRateWindow()
+{
+    if (GetState() != StateInProgress)
+        return;
+    const qint64 received = iWindowBytes;
+    iWindowBytes = 0;
+    if (received >= iMinimumRate * iRateWindowMs / 1000)
+        return;
+    Logger::LogWarning(kTag, QString("%1: %2 bytes in %3 s, fewer than %4 a second")
+                                 .arg(iUrl.toString())
+                                 .arg(received)
+                                 .arg(iRateWindowMs / 1000)
+                                 .arg(iMinimumRate));
+    if (!State2RetryConnect())
+        Fail("the transfer is too slow");
+}
+
 bool HttpQuery::ContinueFromChunksLimit()
 {
     if (GetState() != StateChunksLimit)
@@ -270,6 +293,7 @@ void HttpQuery::OnHttpReadyRead()
 void HttpQuery::TakeReplyBytes()
 {
     QByteArray bytes = iReply->readAll();
+    iWindowBytes += bytes.size();
     if (bytes.isEmpty() || iAnswer != Answer::Data || GetState() != StateInProgress)
         return;
     if (iSkip > 0) {
@@ -409,6 +433,8 @@ void HttpQuery::PrepareNetwork()
     iRetryTimer = new QTimer(this);
     iRetryTimer->setSingleShot(true);
     connect(iRetryTimer, &QTimer::timeout, this, &HttpQuery::OnConnectionRetry);
+    iRateTimer = new QTimer(this);
+    connect(iRateTimer, &QTimer::timeout, this, &HttpQuery::OnRateWindow);
 }
 
 QNetworkRequest HttpQuery::BuildRequest() const
@@ -469,6 +495,9 @@ bool HttpQuery::State2InProgress()
     if (iTimeoutMs > 0)
         iTimeoutTimer->start(iTimeoutMs);
     iRetryTimer->stop();
+    iWindowBytes = 0;
+    if (iMinimumRate > 0 && iRateWindowMs > 0)
+        iRateTimer->start(iRateWindowMs);
     return true;
 }
 
@@ -592,6 +621,8 @@ void HttpQuery::StopTimers()
         iTimeoutTimer->stop();
     if (iRetryTimer)
         iRetryTimer->stop();
+    if (iRateTimer)
+        iRateTimer->stop();
 }
 
 // The reply's signals end here: a reply that is no longer ours never reaches our slots.

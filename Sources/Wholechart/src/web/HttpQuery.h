@@ -19,8 +19,8 @@ namespace web {
 
 // One HTTP GET or HEAD request with a state machine: query items and headers sent in name order,
 // a "Range" from the position for resumption, TLS 1.2 or later with certificate checks, the proxy
-// of "https_proxy", redirects followed by hand, a time-out with retries after a pause, throttling
-// when the consumer falls behind, and QueryFinished at the end.
+// of "https_proxy", redirects followed by hand, a time-out (and a minimum rate) with retries after a
+// pause, throttling when the consumer falls behind, and QueryFinished at the end.
 //
 // Threads: the query lives in one thread (for a map download a thread of its own); configuration,
 // its slots and the network reply run there. The control slots OnStart, OnPause and OnStop, the
@@ -78,6 +78,10 @@ public:
     void SetRetryInterval(int seconds);
     void SetFollowRedirects(bool follow);
     void SetPipelining(bool pipelining);
+    // A transfer that brings fewer than bytesPerSecond bytes a second over a window of
+    // windowSeconds counts as a lost connection, as silence does: a trickle of bytes, each of
+    // which restarts the time-out, cannot hold the query. 0 turns it off.
+    void SetMinimumRate(qint64 bytesPerSecond, int windowSeconds);
     // Chunks kept before the transfer is throttled (aborted, resumed once all are taken).
     void SetChunksLimit(int count);
     // About how many bytes the network layer reads ahead of us; beyond them it stops reading
@@ -123,6 +127,7 @@ private slots:
     void OnHttpFinished();
     void OnConnectionTimeout();
     void OnConnectionRetry();
+    void OnRateWindow();
     bool ContinueFromChunksLimit();
     bool ContinueFromStartSignal();
     bool State2InProgress();
@@ -179,8 +184,12 @@ private:
     QNetworkReply* iReply = nullptr;
     QTimer* iTimeoutTimer = nullptr;
     QTimer* iRetryTimer = nullptr;
+    QTimer* iRateTimer = nullptr; // a window of the minimum rate
     int iTimeoutMs = 0;
     int iRetryMs = 0;
+    qint64 iMinimumRate = 0; // bytes a second
+    int iRateWindowMs = 0;
+    qint64 iWindowBytes = 0; // received in the current window
     int iChunksLimit = 0;
     qint64 iReadBufferSize = 0;
     bool iFollowRedirects = false;

@@ -1,111 +1,84 @@
 #include "xml/XmlDocument.h"
 
-#include "xml/XmlParser.h"
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
 
-#include <boost/property_tree/xml_parser.hpp>
-
-#include <cstring>
 #include <fstream>
-#include <istream>
 #include <stdexcept>
 #include <vector>
 
 namespace xml {
 namespace {
 
-// Position just after the first occurrence of token at or after from; size when there is none.
-std::size_t After(const char* data, std::size_t size, std::size_t from, const char* token)
+using Tree = boost::property_tree::ptree;
+
+std::string Utf8(QStringView text)
 {
-    const std::size_t length = std::strlen(token);
-    for (std::size_t i = from; i + length <= size; ++i) {
-        if (std::memcmp(data + i, token, length) == 0)
-            return i + length;
-    }
-    return size;
+    return text.toString().toStdString();
 }
 
-bool StartsWith(const char* data, std::size_t size, std::size_t at, const char* token)
+// Builds the tree from the reader's tokens; the open elements are a list, not a recursion.
+class TreeBuilder
 {
-    const std::size_t length = std::strlen(token);
-    return at + length <= size && std::memcmp(data + at, token, length) == 0;
-}
+public:
+    explicit TreeBuilder(QXmlStreamReader& reader) : iReader(reader), iOpen{&iRoot} {}
 
-// End of a tag that starts at from ("<"), quotes respected; size when it does not end.
-std::size_t TagEnd(const char* data, std::size_t size, std::size_t from)
-{
-    char quote = 0;
-    for (std::size_t i = from + 1; i < size; ++i) {
-        const char c = data[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
+    Tree Build()
+    {
+        while (!iReader.atEnd()) {
+            switch (iReader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                Open();
+                break;
+            case QXmlStreamReader::EndElement:
+                iOpen.pop_back();
+                break;
+            case QXmlStreamReader::Characters:
+                // Outside the top element only blanks can come: they belong to no element.
+                if (iOpen.size() > 1)
+                    iOpen.back()->data() += Utf8(iReader.text());
+                break;
+            case QXmlStreamReader::Comment:
+                iOpen.back()->push_back({"<xmlcomment>", Tree(Utf8(iReader.text()))});
+                break;
+            case QXmlStreamReader::EntityReference:
+                throw std::runtime_error("unresolved entity &" + Utf8(iReader.name()) + ";");
+            default: // the declaration, a document type, processing instructions
+                break;
+            }
         }
+        if (iReader.hasError())
+            throw std::runtime_error(QString("line %1, column %2: %3")
+                                         .arg(iReader.lineNumber())
+                                         .arg(iReader.columnNumber())
+                                         .arg(iReader.errorString())
+                                         .toStdString());
+        return std::move(iRoot);
     }
-    return size;
-}
 
-// End of a declaration such as <!DOCTYPE x [ ... ]>, brackets and quotes respected.
-std::size_t DeclarationEnd(const char* data, std::size_t size, std::size_t from)
-{
-    int brackets = 0;
-    char quote = 0;
-    for (std::size_t i = from + 2; i < size; ++i) {
-        const char c = data[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[') {
-            ++brackets;
-        } else if (c == ']') {
-            --brackets;
-        } else if (c == '>' && brackets <= 0) {
-            return i + 1;
+private:
+    void Open()
+    {
+        if (iOpen.size() > static_cast<std::size_t>(XmlDocument::kMaxDepth))
+            throw std::runtime_error("document nests elements deeper than " +
+                                     std::to_string(XmlDocument::kMaxDepth));
+        Tree& element = iOpen.back()->push_back({Utf8(iReader.qualifiedName()), Tree()})->second;
+        const QXmlStreamAttributes attributes = iReader.attributes();
+        if (!attributes.isEmpty()) {
+            Tree& list = element.push_back({"<xmlattr>", Tree()})->second;
+            for (const QXmlStreamAttribute& attribute : attributes)
+                list.push_back({Utf8(attribute.qualifiedName()), Tree(Utf8(attribute.value()))});
         }
+        iOpen.push_back(&element);
     }
-    return size;
-}
+
+    QXmlStreamReader& iReader;
+    Tree iRoot;
+    std::vector<Tree*> iOpen; // the elements open at this point; the tree's nodes do not move
+};
 
 } // namespace
-
-int XmlDocument::Depth(const char* data, std::size_t size, int limit)
-{
-    int depth = 0;
-    int deepest = 0;
-    std::size_t i = 0;
-    while (i < size) {
-        if (data[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (StartsWith(data, size, i, "<!--")) {
-            i = After(data, size, i + 4, "-->");
-        } else if (StartsWith(data, size, i, "<![CDATA[")) {
-            i = After(data, size, i + 9, "]]>");
-        } else if (StartsWith(data, size, i, "<?")) {
-            i = After(data, size, i + 2, "?>");
-        } else if (StartsWith(data, size, i, "<!")) {
-            i = DeclarationEnd(data, size, i);
-        } else if (StartsWith(data, size, i, "</")) {
-            --depth;
-            i = TagEnd(data, size, i) + 1;
-        } else {
-            const std::size_t end = TagEnd(data, size, i);
-            if (end >= size || data[end - 1] != '/') {
-                deepest = std::max(deepest, ++depth);
-                if (deepest > limit)
-                    return deepest;
-            }
-            i = end + 1;
-        }
-    }
-    return deepest;
-}
 
 boost::property_tree::ptree XmlDocument::FromBytes(const char* data, std::size_t size)
 {
@@ -114,15 +87,9 @@ boost::property_tree::ptree XmlDocument::FromBytes(const char* data, std::size_t
                                  std::to_string(kMaxBytes));
     if (!data && size > 0)
         throw std::runtime_error("no data");
-    if (!data)
-        data = "";
-    if (Depth(data, size, kMaxDepth) > kMaxDepth)
-        throw std::runtime_error("document nests elements deeper than " + std::to_string(kMaxDepth));
-    XmlParserBase::StreamBuffer buffer(data, size);
-    std::istream stream(&buffer);
-    boost::property_tree::ptree tree;
-    boost::property_tree::read_xml(stream, tree);
-    return tree;
+    QXmlStreamReader reader(QByteArray::fromRawData(data ? data : "", static_cast<int>(size)));
+    reader.setNamespaceProcessing(false); // names stay as written ("tns:item"), prefixes unchecked
+    return TreeBuilder(reader).Build();
 }
 
 boost::property_tree::ptree XmlDocument::FromFile(const std::string& path)

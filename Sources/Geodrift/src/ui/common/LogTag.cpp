@@ -1,0 +1,9 @@
+#include "ui/common/LogTag.h"
+
+#include <QObject>
+
+QString logTag(const QObject* object, const char* operation)
+{
+    return QStringLiteral("%1::%2").arg(QLatin1String(object->metaObject()->className()),
+                                        QLatin1String(operation));
+}

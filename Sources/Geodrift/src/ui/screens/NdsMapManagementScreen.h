@@ -1,0 +1,213 @@
+#pragma once
+
+#include "state/ApplicationState.h"
+#include "ui/screens/NdsMessageScreen.h"
+
+#include "ui_NdsMapManagementScreen.h"
+
+#include <Wholechart/IManager.h>
+
+#include <QDialog>
+#include <QMap>
+#include <QMutex>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+
+#include <array>
+#include <utility>
+
+class InstalledPackageWithState;
+class NdsPreferencesScreen;
+class QCloseEvent;
+class QResizeEvent;
+class QTableWidget;
+class ScreenSupervisor;
+class TableViewMapRow;
+
+namespace NWholechart {
+class MapInfo;
+}
+
+namespace Ui {
+class LumoNdsHeaderWidget;
+class NdsFooterWidget;
+class NotificationBanner;
+class OstrandNdsHeaderWidget;
+class QRTNdsHeaderWidget;
+class ZephNdsHeaderWidget;
+} // namespace Ui
+
+// The window in which the user sees and manages the maps of the connected head unit: a header
+// with five tab buttons in one of four brand variants, the main stack (page 0 the map area with
+// its banner and the free-space footer, page 1 the preferences, page 2 a message filling the
+// window) and, inside page 0, the stack of the three map tables, a map-area message and the unused
+// map-cut page. The main window creates it once and shows it from the tray and the pop-up; closing
+// hides it.
+//
+// Threads: GUI thread only. The slots connected to the full-map manager arrive queued from the
+// full-map thread. iMutex (not recursive) guards the four package lists.
+class NdsMapManagementScreen : public QDialog, public Ui::NdsMapManagementScreen
+{
+    Q_OBJECT
+
+    friend class MapScreenProbe; // the GUI tests' view of the members
+
+public:
+    using PackagePtr = QSharedPointer<InstalledPackageWithState>;
+    using PackageList = QVector<PackagePtr>;
+
+    NdsMapManagementScreen(ScreenSupervisor* supervisor, QWidget* parent);
+    ~NdsMapManagementScreen() override;
+
+    // Shows the window on the remembered tab, retranslated; a minimised window is restored.
+    void showScreen();
+    // The header of the configured brand; re-applies the style sheets.
+    void showBrandHeader();
+    // The language direction, every form's texts, the lists (while a tab can be used), the style
+    // sheet and the free-space bars, for the current language.
+    void retranslate();
+    void restoreScrollPositions();
+    // The main form's own buttons and label get their fonts.
+    void setMainFormFonts();
+
+    // The web-shop page, "%1" standing for the language code.
+    static QString shopBaseUrl();
+    // The support page, "%1" standing for the language code.
+    static QString supportUrl();
+
+    bool isDeleteMode() const { return iDeleteMode; }
+    Ui::ZephNdsHeaderWidget* getZephHeader() const { return iZephHeader; }
+    Ui::NdsFooterWidget* getFooter() const { return iFooter; }
+    Ui::NotificationBanner* getNotificationBanner() const { return iNotificationBanner; }
+    Ui::NotificationBanner* getPreferencesNotificationBanner() const
+    {
+        return iPreferencesNotificationBanner;
+    }
+
+    // Set by the main window before it opens the screen.
+    void setSkipSoftwareUpdateQuestion(bool skip) { iSkipSoftwareUpdateQuestion = skip; }
+    void setSoftwareUpdateDeferred(bool deferred) { iSoftwareUpdateDeferred = deferred; }
+    bool skipsSoftwareUpdateQuestion() const { return iSkipSoftwareUpdateQuestion; }
+    bool isSoftwareUpdateDeferred() const { return iSoftwareUpdateDeferred; }
+
+    // Package lists and tables.
+    void AdjustUpdatesModel();
+    void formChartfixesModel();
+    void formInstalledMapsModel();
+    void formAvailableMapsModel();
+    PackagePtr findPackageForButton(QObject* button);
+    bool isMarkedForDeletion(const PackagePtr& package) const;
+    static void configureMapTable(QTableWidget* table);
+
+    // Free-space bars and the notification banner.
+    void ShowNotificationBanner();
+    void UpdateNavigationDeviceFreeSpace();
+    void RefreshFreeSpaceBars();
+    static int UsedSpaceProgress(quint64 used, quint64 free, quint64 minimum, quint64 maximum);
+    static QString freeSpaceText(const QString& colour, qint64 free, qint64 total);
+
+    // Pages and tabs.
+    void showSelectedMapsTab(int tab);
+    void enableTabButtons(bool messageShown, bool navigationAllowed);
+    void showMessageScreen(NdsMessageScreen::MessageScreenType type, const QString& fullMapId);
+    void showQuitApplicationScreen();
+    void showMandatoryFullMapDownloadingScreen();
+    void showNewUpdateScreen();
+
+    // Delete mode and package rows.
+    void updateDeleteButton();
+    void refreshPackageRows(const PackagePtr& package);
+
+    // Rows of the tables.
+    void addTitleRow(QTableWidget* table, int row, const QString& title);
+    void addMessageRow(QTableWidget* table, int row, const QString& title, const QString& message);
+    void addMapRow(QTableWidget* table, int row, const PackagePtr& package);
+    void addFullMapRow(QTableWidget* table, int row, const NWholechart::MapInfo& map);
+    void adjustMessageRowHeight(QTableWidget* table, int row);
+    void storeScrollPositions();
+    void setMapRowButtonEnabled(const PackagePtr& package, QObject* button, bool enabled);
+    void setFullMapRowButtonEnabled(const QString& mapId, QObject* button, bool enabled);
+    void setButtonDownloadingProperty(QObject* button, bool downloading);
+
+signals:
+    void exitApplication();
+
+    // The slots keep this order: the meta-object indices are part of the screen's contract.
+protected slots:
+    void closeEvent(QCloseEvent* aEvent) override;
+
+public slots:
+    void onCancelButtonPressed();
+    void onManageMapsButtonPressed();
+    void onChartfixesButtonPressed();
+    void onFullMapDownloadComplete(QString aMapId, NWholechart::IManager::Result aResult);
+    void onFullMapDownloadPaused(QString aMapId);
+    void onDownloadingProgress(QString aMapId, qint64 bytesReceived, qint64 bytesTotal);
+    void onInstalledMapsButtonPressed();
+    void onAddMapsButtonPressed();
+    void onPreferencesButtonPressed();
+    void onHelpButtonPressed();
+    void onUpdateMainWindowUI();
+    void onUpdateProgress(QSharedPointer<InstalledPackageWithState> aInstalledPackage, bool aUpdateFreeSpace);
+    void onDeletionModeStateChange(QString aLink);
+    void onCheckBoxMarked();
+    void onDeleteMapsPressed();
+    void onButtonMapActionPressed();
+    void onButtonDiscardPressed();
+    void onButtonFullMapActionPressed();
+    void onButtonFullMapDiscardPressed();
+    void onMessageScreenPrimaryButton(NdsMessageScreen::MessageScreenType aScreenId, QString aFullMapId,
+                                      int aMapId);
+    void onMessageScreenSecondaryButton(NdsMessageScreen::MessageScreenType aScreenId, QString aFullMapId,
+                                        int aMapId);
+    void onShowMessageDiscardSettings();
+    void OnDownloadStatusChanged();
+    void OnUpdateMemoryDriveFreeSpace();
+    void onApplicationStateChanged(ApplicationState aState);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString tag(const char* operation) const;
+    void logEnter(const char* operation) const;
+    // Retranslates the configured brand's header form; true when one of its tabs can be used
+    // (false for a brand without a header).
+    bool retranslateBrandHeader();
+    // The three map tables with their saved scroll positions.
+    std::array<std::pair<QTableWidget*, int*>, 3> scrollPositions();
+
+    bool iSkipSoftwareUpdateQuestion = false;
+    bool iSoftwareUpdateDeferred = false;
+    ScreenSupervisor* iStewardManager;
+    int iChartfixesScrollPosition = 0;
+    int iInstalledMapsScrollPosition = 0;
+    int iAddedMapsScrollPosition = 0;
+    QMutex iMutex;
+    // Shared references to the packages of the supervisor's list, in its order: they stay valid
+    // however that list changes between two rebuilds.
+    PackageList iPackagesToTransfer;
+    PackageList iAvailableUpdates;
+    PackageList iInstalledMaps;
+    PackageList iAvailableMaps;
+    QMap<TableViewMapRow*, PackagePtr> iPackageRows;
+    QMap<TableViewMapRow*, QString> iFullMapRows;
+    NdsPreferencesScreen* iPreferencesScreen;
+    NdsMessageScreen* iMapsMessageScreen;
+    NdsMessageScreen* iMessageScreen;
+    Ui::NotificationBanner* iNotificationBanner;
+    Ui::NotificationBanner* iPreferencesNotificationBanner;
+    Ui::ZephNdsHeaderWidget* iZephHeader;
+    Ui::LumoNdsHeaderWidget* iLumoHeader;
+    Ui::OstrandNdsHeaderWidget* iOstrandHeader;
+    Ui::QRTNdsHeaderWidget* iQRTHeader;
+    Ui::NdsFooterWidget* iFooter;
+    QWidget* iFooterWidget;
+    bool iPreferencesOpen = false;
+    bool iDeleteMode = false;
+    bool iWasVisible = false;
+    PackageList iMarkedForDeletion;
+    int iCurrentTab = 0;
+};
