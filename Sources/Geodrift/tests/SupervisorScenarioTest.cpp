@@ -321,11 +321,11 @@ TEST(SupervisorScenario, AStickPulledDuringAFetch)
 
 TEST(SupervisorEnd, BeforeAnyStick)
 {
+    Scenario scenario;
+    // Only the end is timed: the services' start-up depends on the machine's load.
     const auto start = std::chrono::steady_clock::now();
-    {
-        Scenario scenario;
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    scenario.supervisor.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST(SupervisorEnd, WhileAStickIsChecked)
