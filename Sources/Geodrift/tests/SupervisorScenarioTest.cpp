@@ -136,6 +136,24 @@ public:
             [&] { return supervisor->GetState() == aState && !supervisor->IsDownloading(); }, aMs);
     }
 
+    // Nothing is written onto the stick and nothing is announced for a while: the finalisation
+    // that follows the engine's last task (and announces the state again) has answered too.
+    bool quiet()
+    {
+        for (int round = 0; round < 40; ++round) {
+            const std::size_t announced = states.size();
+            QTest::qWait(1500);
+            if (states.size() == announced && !supervisor->IsDownloading())
+                return true;
+        }
+        return false;
+    }
+
+    bool settlesQuietlyIn(S aState)
+    {
+        return settlesIn(aState) && quiet() && supervisor->GetState() == aState;
+    }
+
     // The states announced so far, each repeat of the one before left out.
     std::vector<int> stateChanges() const
     {
@@ -273,6 +291,44 @@ TEST(SupervisorScenario, UpdatedMapsWaitOnAStickThatChecksOut)
     EXPECT_EQ(run("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d else 1)' " +
                   shellQuote(scenario.updateFolder() + "/packages/ACTIONS.JSON")),
               0);
+}
+
+// Every file of the update folder is listed in its CHECKSUMS.MD5 and every listing matches: md5sum
+// checks the listed ones, find shows those that are not listed (md5sum alone would not).
+void ExpectTheStickChecksOut(const std::string& aUpdateFolder)
+{
+    EXPECT_EQ(run("cd " + shellQuote(aUpdateFolder) + " && md5sum -c --strict --quiet CHECKSUMS.MD5"), 0);
+    std::string unlisted;
+    const std::string compare = "cd " + shellQuote(aUpdateFolder) +
+                                " && diff <(find . -type f ! -name CHECKSUMS.MD5 ! -name '.*' | sort)"
+                                " <(sed 's/^[0-9a-f]*  //' CHECKSUMS.MD5 | sort)";
+    EXPECT_EQ(run("bash -c " + shellQuote(compare), &unlisted), 0) << unlisted;
+}
+
+// The user retries the check while the stick's files are being written, and the full-map service
+// has gone meanwhile, so no engine task follows whose end would write them: the finaliser gives up
+// on the engine that is being replaced and the supervisor asks the new one, so the stick does not
+// keep a CHECKSUMS.MD5 that leaves out what changed on it.
+TEST(SupervisorScenario, FilesBeingWrittenWhenTheCheckIsRetriedAreWrittenForTheNewEngine)
+{
+    Scenario scenario;
+    scenario.plugIn();
+    ASSERT_TRUE(scenario.settlesQuietlyIn(S::ChartfixesAvailable));
+    // Long enough to hash that the retry comes while it is listed.
+    ASSERT_EQ(run("truncate -s 512M " + shellQuote(scenario.updateFolder() + "/packages/BIG.NDS")), 0);
+    scenario.service.reset();
+
+    // As the engine reports a finished task.
+    scenario.supervisor->onUpdateActionsCheckSums(NChartfix::EErrorNone, false);
+    ASSERT_TRUE(scenario.supervisor->IsDownloading());
+    QTest::qWait(200);
+    scenario.supervisor->SetState(S::ErrorConnectionLost);
+    scenario.supervisor->onUserRetryDeviceChecking();
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return scenario.supervisor->GetState() != S::CheckingForChartfixes; }, 60000));
+    ASSERT_TRUE(scenario.quiet());
+    ExpectTheStickChecksOut(scenario.updateFolder());
 }
 
 // Every file below a folder with its MD5, as find and md5sum list them.
