@@ -378,10 +378,11 @@ TEST(SupervisorScenario, AStickPulledDuringAFetch)
 TEST(SupervisorEnd, BeforeAnyStick)
 {
     Scenario scenario;
-    // Only the end is timed: the services' start-up depends on the machine's load.
+    // Only the end is timed (the services' start-up depends on the machine's load), with room for a
+    // loaded machine and the sanitizers: it fails when a thread is waited for without end.
     const auto start = std::chrono::steady_clock::now();
     scenario.supervisor.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 TEST(SupervisorEnd, WhileAStickIsChecked)
