@@ -476,6 +476,8 @@ TEST_F(PreferencesScreenTest, ALanguageChangeRetranslatesReloadsAndDiscardsChang
              {form().pushButtonGeneral, form().pushButtonAbout, form().pushButtonCopyrightMapData})
             EXPECT_EQ(button->styleSheet(), QStringLiteral("text-align: right"));
         EXPECT_EQ(form().comboBoxLanguage->currentData().value<QLocale>().name(), QStringLiteral("he_IL"));
+        EXPECT_TRUE(form().labelLegal->toPlainText().contains(QStringLiteral("תנאי הרישיון של Geodrift")))
+            << "the legal text of the new language";
     }
     QCoreApplication::processEvents();
 }
