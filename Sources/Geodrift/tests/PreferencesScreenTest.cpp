@@ -475,11 +475,18 @@ TEST_F(PreferencesScreenTest, ALanguageChangeRetranslatesReloadsAndDiscardsChang
         for (QPushButton* button :
              {form().pushButtonGeneral, form().pushButtonAbout, form().pushButtonCopyrightMapData})
             EXPECT_EQ(button->styleSheet(), QStringLiteral("text-align: right"));
+        // The notice is English: by its own direction it would sit on the left.
+        for (QLabel* label : {form().labelCopyright, form().labelVersion})
+            EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight | Qt::AlignAbsolute)
+                << label->objectName().toStdString();
         EXPECT_EQ(form().comboBoxLanguage->currentData().value<QLocale>().name(), QStringLiteral("he_IL"));
         EXPECT_TRUE(form().labelLegal->toPlainText().contains(QStringLiteral("תנאי הרישיון של Geodrift")))
             << "the legal text of the new language";
     }
     QCoreApplication::processEvents();
+    EXPECT_EQ(form().labelCopyright->alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft | Qt::AlignAbsolute)
+        << "back in English";
 }
 
 // The two pages as the user sees them, in English and in Hebrew (laid out right to left as the map

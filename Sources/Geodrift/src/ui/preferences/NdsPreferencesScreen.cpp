@@ -82,14 +82,20 @@ void NdsPreferencesScreen::reloadStyleSheet()
 
 void NdsPreferencesScreen::stylePageButtons()
 {
-    const QString style = ScreenSupervisor::IsRightToLeftLanguage() ? QStringLiteral("text-align: right")
-                                                                    : QStringLiteral("text-align: left");
+    const bool rightToLeft = ScreenSupervisor::IsRightToLeftLanguage();
+    const QString style =
+        rightToLeft ? QStringLiteral("text-align: right") : QStringLiteral("text-align: left");
     // A style sheet's text alignment does not follow the layout direction: the About page's links
     // are aligned here too.
     for (QPushButton* button :
          {iForm->pushButtonGeneral, iForm->pushButtonAbout, iForm->pushButtonTermsAndConditions,
           iForm->pushButtonOpenSourceLicenses, iForm->pushButtonCopyrightMapData})
         button->setStyleSheet(style);
+    // A label aligns its text by the text's own direction: the English copyright notice would sit
+    // on the left of a Hebrew page.
+    const Qt::Alignment side = Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    iForm->labelCopyright->setAlignment(side | Qt::AlignVCenter);
+    iForm->labelVersion->setAlignment(side | Qt::AlignBottom);
 }
 
 void NdsPreferencesScreen::showPage(int page)

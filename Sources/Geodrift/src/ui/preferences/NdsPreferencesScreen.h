@@ -51,7 +51,8 @@ protected:
 private:
     void populateLanguageComboBox();
     void populateLegalLabel();
-    // The page buttons and the About page's links aligned to the language's reading direction.
+    // The page buttons and the About page's links and texts aligned to the language's reading
+    // direction.
     void stylePageButtons();
     void showPage(int page);
     // Save enabled and Cancel shown (dirty), or the other way round (clean).
