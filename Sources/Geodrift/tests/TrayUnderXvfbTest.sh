@@ -28,8 +28,8 @@ fi
 program=$2
 out=$3
 fail() { echo "FAILED: $*"; import -window root "$out/failure.png" || true; exit 1; }
-# Polls a command for up to five seconds.
-wait_for() { for _ in $(seq 50); do if eval "$1" >/dev/null 2>&1; then return 0; fi; sleep 0.1; done; return 1; }
+# Polls a command every 0.1 s, up to $2 tries (five seconds by default).
+wait_for() { for _ in $(seq "${2:-50}"); do if eval "$1" >/dev/null 2>&1; then return 0; fi; sleep 0.1; done; return 1; }
 
 openbox >/dev/null 2>&1 &
 wait_for 'xwininfo -root -tree | grep -q "\"Openbox\""' || fail "openbox did not start"
@@ -65,25 +65,26 @@ program_windows() { xdotool search --onlyvisible --class CHARTFIX1 2>/dev/null |
 # The program's window that is visible now and was not in $windows_before.
 new_window() { comm -13 <(echo "$windows_before") <(program_windows) | head -1; }
 
-# Left-clicks the icon at x y (its centre) until the pop-up shows (the program makes it once the
-# tray has the icon), checks that it touches the panel and stays on the screen, takes <name>.png
-# and hides it with a second click. $2: "right" when it must be pushed left at the screen's right
-# edge, "left" when it must be kept at the screen's left edge.
+# Left-clicks the icon at x y (its centre) until the pop-up shows (the program makes it a few
+# seconds after the tray has the icon, and may show it by itself on a change of state), rests the
+# pointer on it so that it does not fade, checks that it touches the panel and stays on the
+# screen, takes <name>.png and hides it with a click on the icon. $2: "right" when it must be
+# pushed left at the screen's right edge, "left" when it must be kept at the screen's left edge.
+# $windows_before: the program's windows before it could make the pop-up.
 check_popup() {
     local name=$1 expected=$2 x=$3 y=$4 popup=
-    windows_before=$(program_windows)
-    for _ in $(seq 10); do
+    for _ in $(seq 30); do
+        popup=$(new_window)
+        [ -n "$popup" ] && break
         xdotool mousemove "$x" "$y" click 1
-        if wait_for '[ -n "$(new_window)" ]'; then
-            popup=$(new_window)
-            break
-        fi
+        wait_for '[ -n "$(new_window)" ]' 20 || true
     done
     [ -n "$popup" ] || fail "$name: a left click on the icon showed no pop-up"
-    sleep 0.3 # painted
-    import -window root "$out/$name.png"
     local X Y WIDTH HEIGHT SCREEN WINDOW panel_top
     eval "$(xdotool getwindowgeometry --shell "$popup")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 20))
+    sleep 0.5 # the pointer on it: full opacity, painted
+    import -window root "$out/$name.png"
     panel_top=$(xwininfo -id "$panel" | awk '/Absolute upper-left Y/ {print $4}')
     echo "$name: pop-up ${WIDTH}x$HEIGHT+$X+$Y, panel top $panel_top, icon centre $x"
     [ $((Y + HEIGHT)) -eq "$panel_top" ] || fail "$name: the pop-up ends at $((Y + HEIGHT)), not at the panel ($panel_top)"
@@ -92,8 +93,9 @@ check_popup() {
     right) [ $((X + WIDTH)) -eq 1280 ] || fail "$name: the pop-up is not at the screen's right edge" ;;
     left) [ "$X" -eq 0 ] || fail "$name: the pop-up is not at the screen's left edge" ;;
     esac
+    program_windows | grep -qx "$popup" || fail "$name: the pop-up went away with the pointer on it"
     xdotool mousemove "$x" "$y" click 1
-    wait_for "! program_windows | grep -qx $popup" || fail "$name: a second click did not hide the pop-up"
+    wait_for "! program_windows | grep -qx $popup" || fail "$name: a click on the icon did not hide the pop-up"
 }
 
 # One run of the program in a language ($2): tray icon, pop-up, menu, "Settings" opens the
@@ -112,6 +114,7 @@ run_in() {
     icon=$(xwininfo -tree -id "$panel" | grep '("Geodrift" "CHARTFIX1")' | head -1)
     read -r x y < <(echo "$icon" | sed -E 's/.* \+(-?[0-9]+)\+(-?[0-9]+)$/\1 \2/')
     read -r w h < <(echo "$icon" | sed -E 's/.*\) +([0-9]+)x([0-9]+)\+.*/\1 \2/')
+    windows_before=$(program_windows)
     sleep 0.3
     import -window root "$out/$name-tray.png"
     check_popup "$name-popup" "$popup_place" $((x + w / 2)) $((y + h / 2))
