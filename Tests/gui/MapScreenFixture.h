@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FakeFullMapManager.h"
+#include "FakeSupervisor.h"
+#include "RecordingDesktopPlatform.h"
+
+#include "ui/screens/NdsMapManagementScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// A map management screen against the fake supervisor, for the screen's behaviour tests: the
+// brand's resources loaded, English, a recording desktop; with a full-map manager on a thread of
+// its own when the test asks for one (withFullMapManager) before it makes the screen.
+class MapScreenFixture : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The manager the screen will be given; its signals arrive queued, as in the program.
+    FakeFullMapManager& withFullMapManager();
+    NdsMapManagementScreen& makeScreen();
+    // Made (when not yet) and shown, laid out, events delivered.
+    NdsMapManagementScreen& shownScreen();
+
+    // The enabled state of the header's five buttons as "CIAPH" (map updates, installed maps,
+    // add maps, preferences, help), "-" for a disabled one; the same in all four headers, else
+    // the first that differs is reported as "differs: ...".
+    QString enabledTabButtons() const;
+    // The header button checked in all four headers ("chartfixes", "installed", "add",
+    // "preferences"), or "" when they do not agree or none is.
+    QString checkedTabButton() const;
+
+    RecordingDesktopPlatform iPlatform;
+    std::unique_ptr<FakeSupervisor> iSupervisor = std::make_unique<FakeSupervisor>();
+    std::shared_ptr<FakeFullMapManager> iManager;
+    std::unique_ptr<ManagerThread> iManagerThread;
+    std::unique_ptr<NdsMapManagementScreen> iScreen;
+};
