@@ -318,13 +318,12 @@ TEST_F(MapScreenTest, WithAFullMapManagerItsDownloadReportsArriveQueued)
     manager->emitDownloadProgress(QStringLiteral("EU-1"), 5'000'000'000LL, 6'000'000'000LL);
     manager->emitDownloadComplete(QStringLiteral("EU-1"), NWholechart::IManager::ResultChecksumMismatch);
     manager->emitDownloadPaused(QStringLiteral("EU-1"));
-    for (const char* slot :
-         {"onDownloadingProgress", "onFullMapDownloadComplete", "onFullMapDownloadPaused"}) {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            log.contains(QStringLiteral("NdsMapManagementScreen::%1").arg(QLatin1String(slot)),
-                         QStringLiteral("Enter.")),
-            5000);
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return iSupervisor->GetState() == ApplicationState::ErrorConnectionLost; }, 5000));
+    EXPECT_EQ(iSupervisor->pendingRequiredMapSpace(), 5'000'000'000LL);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("NdsMapManagementScreen::onFullMapDownloadComplete"),
+                     QStringLiteral("Recieved onFullMapDownloadComplete for map EU-1 with result 3")));
 }
 
 TEST_F(MapScreenTest, TheSlotsKeepTheirOrderInTheMetaObject)
@@ -538,7 +537,8 @@ TEST_F(MapScreenTest, RetranslateUpdatesTheHeadUnitBarAtOnceAndTheStickBar100MsL
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
     QTest::qWait(50); // a 100 ms timer cannot have fired
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 1, 5000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return iSupervisor->count(QStringLiteral("GetUsbStorageInfo")) == 1; }, 5000));
 }
 
 TEST_F(MapScreenTest, RetranslateReappliesTheStyleSheet)
