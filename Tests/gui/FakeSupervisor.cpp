@@ -11,6 +11,15 @@ void FakeSupervisor::record(const char* name, QVariantList args, const PackagePt
     iCalls.append({QLatin1String(name), std::move(args), package});
 }
 
+void FakeSupervisor::recordOperation(const char* name, QVariantList args, const PackagePtr& package)
+{
+    record(name, std::move(args), package);
+    if (iOperationHook) {
+        const Call call = iCalls.last(); // the hook may record more
+        iOperationHook(call);
+    }
+}
+
 QStringList FakeSupervisor::callNames() const
 {
     QStringList names;
@@ -113,22 +122,22 @@ StickStorage FakeSupervisor::GetUsbStorageInfo() const
 
 void FakeSupervisor::UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate)
 {
-    record("UpdateMap", {aAutoUpdate}, aPackage);
+    recordOperation("UpdateMap", {aAutoUpdate}, aPackage);
 }
 
 void FakeSupervisor::CancelUpdate(const PackagePtr& aPackage)
 {
-    record("CancelUpdate", {}, aPackage);
+    recordOperation("CancelUpdate", {}, aPackage);
 }
 
 void FakeSupervisor::DeleteMap(const PackagePtr& aPackage)
 {
-    record("DeleteMap", {}, aPackage);
+    recordOperation("DeleteMap", {}, aPackage);
 }
 
 void FakeSupervisor::RestoreMap(const PackagePtr& aPackage)
 {
-    record("RestoreMap", {}, aPackage);
+    recordOperation("RestoreMap", {}, aPackage);
 }
 
 void FakeSupervisor::OnUpdateInstalledPackagesInProgress()
