@@ -90,6 +90,17 @@ bool FakeSupervisor::IsNavigationType(const PackagePtr& aPackage) const
     return !iNotNavigation.contains(aPackage.data());
 }
 
+ScreenSupervisor::PackageList FakeSupervisor::NavigationPackages(const PackageList& aPackages) const
+{
+    record("NavigationPackages");
+    PackageList selected;
+    for (const PackagePtr& package : aPackages) {
+        if (!iNotNavigation.contains(package.data()))
+            selected.append(package);
+    }
+    return selected;
+}
+
 qint64 FakeSupervisor::GetProjectedFreeMapSpace() const
 {
     record("GetProjectedFreeMapSpace");

@@ -30,7 +30,8 @@ public:
 
     // --- What it answers -----------------------------------------------------------------------
     void setPackages(const PackageList& packages) { iPackages = packages; }
-    // IsNavigationType answers false for this package (true for every other one).
+    // IsNavigationType answers false for this package (true for every other one);
+    // NavigationPackages leaves it out.
     void setNotNavigation(const PackagePtr& package) { iNotNavigation.insert(package.data()); }
     void setProjectedMapSpace(qint64 free, qint64 used);
     void setUsbStorageInfo(const StickStorage& storage) { iStorage = storage; }
@@ -66,6 +67,7 @@ public:
     void SetFullMapDownloading(bool downloading) override;
     PackageList GetDownloadedPackagesWithState() const override;
     bool IsNavigationType(const PackagePtr& aPackage) const override;
+    PackageList NavigationPackages(const PackageList& aPackages) const override;
     qint64 GetProjectedFreeMapSpace() const override;
     qint64 GetProjectedUsedMapSpace() const override;
     void SetPendingRequiredMapSpace(qint64 aBytes) override;

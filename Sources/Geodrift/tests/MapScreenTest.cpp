@@ -447,7 +447,7 @@ TEST_P(BrandHeaders, OnlyTheBrandsHeaderShowsAndOnlyItIsRetranslatedAndRebuilt)
 
     // Retranslation re-reads the brand's header only, and rebuilds the tables while a tab can
     // be used.
-    screen.tableWidgetChartfixes->setRowCount(3);
+    screen.tableWidgetChartfixes->setRowCount(7);
     screen.retranslate();
     for (const auto& header : headers) {
         const bool own =
@@ -455,7 +455,8 @@ TEST_P(BrandHeaders, OnlyTheBrandsHeaderShowsAndOnlyItIsRetranslatedAndRebuilt)
         EXPECT_EQ(header.mapUpdates->text(), own ? QStringLiteral("Map updates") : QStringLiteral("stale"))
             << name(header.placeholder).toStdString();
     }
-    EXPECT_EQ(screen.tableWidgetChartfixes->rowCount(), brandCase.visible ? 0 : 3);
+    // Rebuilt from the empty package list: "Available updates" and "No updates available".
+    EXPECT_EQ(screen.tableWidgetChartfixes->rowCount(), brandCase.visible ? 2 : 7);
 
     Screenshots::save(&screen, QStringLiteral("screen"));
 }
@@ -481,14 +482,15 @@ TEST_F(MapScreenTest, RetranslateDoesNotRebuildWhileEveryTabIsDisabled)
          {zeph->pushButtonChartfixes, zeph->pushButtonInstalledMaps, zeph->pushButtonAddMaps})
         tab->setEnabled(false);
     zeph->pushButtonAddMaps->setText(QStringLiteral("stale"));
-    screen.tableWidgetInstalledMaps->setRowCount(2);
+    screen.tableWidgetInstalledMaps->setRowCount(7);
     screen.retranslate();
     EXPECT_EQ(zeph->pushButtonAddMaps->text(), QStringLiteral("Add maps")) << "the texts are re-read";
-    EXPECT_EQ(screen.tableWidgetInstalledMaps->rowCount(), 2) << "but nothing is rebuilt";
+    EXPECT_EQ(screen.tableWidgetInstalledMaps->rowCount(), 7) << "but nothing is rebuilt";
 
     zeph->pushButtonAddMaps->setEnabled(true);
     screen.retranslate();
-    EXPECT_EQ(screen.tableWidgetInstalledMaps->rowCount(), 0);
+    // Rebuilt from the empty package list: "Installed maps" and "No maps available".
+    EXPECT_EQ(screen.tableWidgetInstalledMaps->rowCount(), 2);
 }
 
 // ---------------------------------------------------------------------------------------------
