@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
 
 #include <memory>
 
@@ -27,6 +30,16 @@ protected:
     NdsMapManagementScreen& makeScreen();
     // Made (when not yet) and shown, laid out, events delivered.
     NdsMapManagementScreen& shownScreen();
+
+    // A widget of a table's rows by its object name, after the rows of earlier rebuilds (let go
+    // of with deleteLater) are gone; fails the test when there is none.
+    template <typename Widget = QPushButton> Widget* rowWidget(QTableWidget* table, const char* name)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* widget = table->findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
 
     // The enabled state of the header's five buttons as "CIAPH" (map updates, installed maps,
     // add maps, preferences, help), "-" for a disabled one; the same in all four headers, else

@@ -53,13 +53,6 @@ protected:
         return screen;
     }
 
-    template <typename Widget = QPushButton> Widget* find(QTableWidget* table, const char* name)
-    {
-        auto* widget = table->findChild<Widget*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-
     NdsMessageScreen* mapsMessage() { return MapScreenProbe(*iScreen).mapsMessageScreen(); }
 };
 
@@ -113,7 +106,7 @@ TEST_F(MapScreenActions, AnUpdateMustFitOnTheStickAndLeaveRoomOnTheHeadUnit)
         // The projection as it is at the press (the rows' own test saw it before).
         iSupervisor->setProjectedMapSpace(c.headUnitFree, 0);
         QTableWidget* table = c.tab == 0 ? screen.tableWidgetChartfixes : screen.tableWidgetAddedMaps;
-        QPushButton* button = find(table, c.button);
+        QPushButton* button = rowWidget(table, c.button);
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isEnabled());
         iSupervisor->clearCalls();
@@ -166,7 +159,7 @@ TEST_F(MapScreenActions, AFullStickEndsInTheStickFullMessageOnceTheStateFollows)
     iSupervisor->setUsbStorageInfo(stickWithFree(99));
     iSupervisor->setProjectedMapSpace(kPlenty, 0);
     NdsMapManagementScreen& screen = screenWith({package}, 0);
-    find(screen.tableWidgetChartfixes, "btnaction_Bavaria")->click();
+    rowWidget(screen.tableWidgetChartfixes, "btnaction_Bavaria")->click();
     ASSERT_EQ(iSupervisor->count(QStringLiteral("onNdsFileTreeFinalized")), 1);
     // The supervisor derives the state from the report.
     iSupervisor->enterState(State::ErrorUsbFull);
@@ -234,7 +227,7 @@ TEST_F(MapScreenActions, TakingBackAPendingDeletionKeepsItsSpaceTaken)
         const auto package = PackageBuilder(c.state).sizeInBytes(5000).build();
         iSupervisor->setProjectedMapSpace(c.headUnitFree, 0);
         NdsMapManagementScreen& screen = screenWith({package}, 0);
-        QPushButton* discard = find(screen.tableWidgetChartfixes, "btndiscard_Bavaria");
+        QPushButton* discard = rowWidget(screen.tableWidgetChartfixes, "btndiscard_Bavaria");
         ASSERT_NE(discard, nullptr);
         mapsMessage()->showMessage(NdsMessageScreen::QuitApplicationScreen);
         iSupervisor->clearCalls();
@@ -269,9 +262,9 @@ TEST_F(MapScreenActions, TickedRowsAreDeletedInOrderAndTheModeEnds)
                   QFontMetrics(screen.pushButtonDeleteMaps->font()).horizontalAdvance(text) + 50);
     };
     expectDeleteButton(QStringLiteral("Delete maps"), false);
-    find<QCheckBox>(screen.tableWidgetInstalledMaps, "chkbox_Saxony")->click();
+    rowWidget<QCheckBox>(screen.tableWidgetInstalledMaps, "chkbox_Saxony")->click();
     expectDeleteButton(QStringLiteral("Delete 1 map"), true);
-    find<QCheckBox>(screen.tableWidgetInstalledMaps, "chkbox_Bavaria")->click();
+    rowWidget<QCheckBox>(screen.tableWidgetInstalledMaps, "chkbox_Bavaria")->click();
     expectDeleteButton(QStringLiteral("Delete 2 maps"), true);
     // A refresh from the supervisor keeps the count.
     emit iSupervisor->sendUpdateMainWindowUI();
@@ -308,16 +301,16 @@ TEST_F(MapScreenActions, UntickingOrUpdatingATickedRowDropsItFromTheSelection)
     NdsMapManagementScreen& screen = screenWith({bavaria}, 1);
     MapScreenProbe probe(screen);
     screen.onManageMapsButtonPressed();
-    auto* box = find<QCheckBox>(screen.tableWidgetInstalledMaps, "chkbox_Bavaria");
+    auto* box = rowWidget<QCheckBox>(screen.tableWidgetInstalledMaps, "chkbox_Bavaria");
     ASSERT_NE(box, nullptr);
     box->click();
     box->click();
     EXPECT_TRUE(probe.markedForDeletion().isEmpty());
     EXPECT_EQ(screen.pushButtonDeleteMaps->text(), QStringLiteral("Delete maps"));
 
-    find<QCheckBox>(screen.tableWidgetInstalledMaps, "chkbox_Bavaria")->click();
+    rowWidget<QCheckBox>(screen.tableWidgetInstalledMaps, "chkbox_Bavaria")->click();
     ASSERT_EQ(probe.markedForDeletion().size(), 1);
-    find(screen.tableWidgetChartfixes, "btnaction_Bavaria")->click(); // "Update"
+    rowWidget(screen.tableWidgetChartfixes, "btnaction_Bavaria")->click(); // "Update"
     EXPECT_TRUE(probe.markedForDeletion().isEmpty());
     EXPECT_EQ(screen.pushButtonDeleteMaps->text(), QStringLiteral("Delete maps"));
     EXPECT_EQ(iSupervisor->count(QStringLiteral("UpdateMap")), 1);
@@ -456,8 +449,8 @@ TEST_F(MapScreenActions, ProgressRedrawsOnlyThatPackagesRowsAndTheBarsWhenAsked)
         PackageBuilder(PackageState::StateFetching).name(QStringLiteral("Saxony")).region(2).build();
     iSupervisor->setProjectedMapSpace(kPlenty, 0);
     NdsMapManagementScreen& screen = screenWith({bavaria, saxony}, 0);
-    auto* bavariaText = find<QLabel>(screen.tableWidgetChartfixes, "desc_Bavaria");
-    auto* saxonyText = find<QLabel>(screen.tableWidgetChartfixes, "desc_Saxony");
+    auto* bavariaText = rowWidget<QLabel>(screen.tableWidgetChartfixes, "desc_Bavaria");
+    auto* saxonyText = rowWidget<QLabel>(screen.tableWidgetChartfixes, "desc_Saxony");
     ASSERT_TRUE(bavariaText && saxonyText);
     bavaria->setUpdatePackageDownloadPercentage(42);
     saxony->setUpdatePackageDownloadPercentage(42);

@@ -172,8 +172,7 @@ TEST_F(FullMapActions, ResetContinueProgressCancelNoCancelYes)
     NdsMapManagementScreen& screen = screenWithOffer();
     MapScreenProbe probe(screen);
     ASSERT_EQ(screen.stackedWidgetManageMaps->currentIndex(), 2);
-    auto* reset =
-        screen.tableWidgetAddedMaps->findChild<QPushButton*>(QStringLiteral("full_map_btnaction_EU1"));
+    auto* reset = rowWidget(screen.tableWidgetAddedMaps, "full_map_btnaction_EU1");
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(reset->text(), QStringLiteral("Reset map"));
 
@@ -268,8 +267,7 @@ TEST_F(FullMapActions, DiscardingADownloadedMapAsksFirstAndNoEnablesItsButtonsAg
     iSupervisor->setProjectedMapSpace(10'000'000'000LL, 0);
     NdsMapManagementScreen& screen = shownScreen();
     screen.showScreen();
-    auto* discard =
-        screen.tableWidgetChartfixes->findChild<QPushButton*>(QStringLiteral("full_map_btndiscard_EU2"));
+    auto* discard = rowWidget(screen.tableWidgetChartfixes, "full_map_btndiscard_EU2");
     ASSERT_NE(discard, nullptr);
     EXPECT_EQ(discard->text(), QStringLiteral("Cancel update"));
 
@@ -278,10 +276,8 @@ TEST_F(FullMapActions, DiscardingADownloadedMapAsksFirstAndNoEnablesItsButtonsAg
     EXPECT_EQ(mapsMessage()->currentType(), NdsMessageScreen::DiscardUpdateScreen);
     Screenshots::save(&screen, QStringLiteral("discard-update"));
 
-    press(mapsMessage(), "pushButtonSecondary");                         // "No"
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows of the rebuild before
-    discard =
-        screen.tableWidgetChartfixes->findChild<QPushButton*>(QStringLiteral("full_map_btndiscard_EU2"));
+    press(mapsMessage(), "pushButtonSecondary"); // "No"
+    discard = rowWidget(screen.tableWidgetChartfixes, "full_map_btndiscard_EU2");
     ASSERT_NE(discard, nullptr);
     EXPECT_TRUE(discard->isEnabled());
     EXPECT_EQ(screen.stackedWidgetManageMaps->currentIndex(), 0);

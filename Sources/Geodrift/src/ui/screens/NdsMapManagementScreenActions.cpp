@@ -35,12 +35,6 @@ void removeAll(NdsMapManagementScreen::PackageList& list, const NdsMapManagement
                list.end());
 }
 
-// The head unit keeps room after a download of this size.
-bool fitsOnHeadUnit(qint64 projectedFree, qint64 size)
-{
-    return projectedFree - size > 0;
-}
-
 // The rows whose package or map matches, guarded: a row's refill may ask the supervisor for
 // something that rebuilds the tables and deletes the rows.
 template <typename Rows, typename Match>
@@ -313,7 +307,7 @@ void NdsMapManagementScreen::onButtonMapActionPressed()
         iStewardManager->onNdsFileTreeFinalized(NChartfix::EErrorNoStorageSpace, false);
         return;
     }
-    if (!fitsOnHeadUnit(iStewardManager->GetProjectedFreeMapSpace(), headUnitSize)) {
+    if (!ScreenSupervisor::FitsOnHeadUnit(iStewardManager->GetProjectedFreeMapSpace(), headUnitSize)) {
         setButtonDownloadingProperty(button, false);
         showMessageScreen(NdsMessageScreen::HeadUnitFullScreen, QString());
         return;
@@ -351,6 +345,6 @@ void NdsMapManagementScreen::onButtonDiscardPressed()
         package->getState() == InstalledPackageWithState::StateRemovalFetched ? package->getSizeInBytes() : 0;
     const qint64 projectedFree = iStewardManager->GetProjectedFreeMapSpace();
     iStewardManager->RestoreMap(package);
-    if (!fitsOnHeadUnit(projectedFree, keptSize))
+    if (!ScreenSupervisor::FitsOnHeadUnit(projectedFree, keptSize))
         showMessageScreen(NdsMessageScreen::HeadUnitFullScreen, QString());
 }
