@@ -284,6 +284,32 @@ TEST_F(Banners, ShowWhatIsPendingOnlyOnTheMapTabsAndThePreferencesPage)
     }
 }
 
+TEST_F(Banners, StretchTheAddMapsMessageRowWhereverItStands)
+{
+    // On a full-map-only device a downloaded map comes first: title, map, title, then the message.
+    FakeFullMapManager& manager = withFullMapManager();
+    manager.setFullMapOnly(true);
+    manager.addMap(FakeFullMapManager::map(QStringLiteral("D1"), MapState::MapDownloaded, 1000));
+    iSupervisor->setProjectedMapSpace(1'000'000, 0);
+    iSupervisor->enterState(ApplicationState::ChartfixesAvailable);
+    NdsMapManagementScreen& screen = shownScreen();
+    screen.showScreen();
+    screen.onAddMapsButtonPressed();
+    QTableWidget* table = screen.tableWidgetAddedMaps;
+    ASSERT_EQ(table->rowCount(), 4);
+    ASSERT_NE(table->cellWidget(3, 0), nullptr);
+    ASSERT_EQ(table->cellWidget(3, 0)->objectName(), QStringLiteral("TableViewMessageRow"));
+    const int fullMapRowHeight = table->rowHeight(1);
+
+    for (const bool downloading : {true, false}) {
+        SCOPED_TRACE(downloading ? "downloading" : "idle");
+        iSupervisor->setDownloading(downloading);
+        screen.ShowNotificationBanner();
+        EXPECT_EQ(table->rowHeight(3), downloading ? 227 : 301);
+        EXPECT_EQ(table->rowHeight(1), fullMapRowHeight);
+    }
+}
+
 TEST_F(Banners, FollowTheDownloadStatusAndTheTabs)
 {
     NdsMapManagementScreen& screen = shownScreen();
