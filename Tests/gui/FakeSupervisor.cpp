@@ -14,6 +14,8 @@ void FakeSupervisor::record(const char* name, QVariantList args, const PackagePt
 void FakeSupervisor::recordOperation(const char* name, QVariantList args, const PackagePtr& package)
 {
     record(name, std::move(args), package);
+    if (iRefreshesOnOperations)
+        emit sendUpdateMainWindowUI();
     if (iOperationHook) {
         const Call call = iCalls.last(); // the hook may record more
         iOperationHook(call);

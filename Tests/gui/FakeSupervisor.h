@@ -45,6 +45,9 @@ public:
     void setDownloading(bool downloading, bool emitChange = false);
     // The state without StewardManager's guard (any state from any state), then announced.
     void enterState(ApplicationState state);
+    // UpdateMap, CancelUpdate, DeleteMap and RestoreMap emit sendUpdateMainWindowUI before they
+    // return, as the real supervisor may (off by default).
+    void setRefreshesOnOperations(bool refreshes) { iRefreshesOnOperations = refreshes; }
     // Runs inside Start(), for tests of what exists when the supervisor is started.
     void setStartHook(std::function<void()> hook) { iStartHook = std::move(hook); }
     // Runs inside each map operation (UpdateMap, CancelUpdate, DeleteMap, RestoreMap) after it
@@ -109,6 +112,7 @@ private:
     ApplicationState iLastDerivedState = ApplicationState::NoDeviceConnected;
     bool iDownloading = false;
     bool iFullMapDownloading = false;
+    bool iRefreshesOnOperations = false;
     mutable QVector<Call> iCalls;
     std::function<void()> iStartHook;
     std::function<void(const Call&)> iOperationHook;

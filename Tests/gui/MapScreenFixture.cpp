@@ -45,6 +45,7 @@ void MapScreenFixture::SetUp()
 {
     ASSERT_TRUE(GuiTest::loadBrandResources());
     Preferences::instance().setLanguage(QStringLiteral("en_GB"));
+    iSupervisor->setProjectedMapSpace(kPlentyOfSpace, 0);
 }
 
 void MapScreenFixture::TearDown()
@@ -64,6 +65,20 @@ FakeFullMapManager& MapScreenFixture::withFullMapManager()
         iSupervisor->setFullMapManager(iManager);
     }
     return *iManager;
+}
+
+std::shared_ptr<FakeFullMapManager> MapScreenFixture::withManager()
+{
+    auto manager = std::make_shared<FakeFullMapManager>();
+    iSupervisor->setFullMapManager(manager);
+    return manager;
+}
+
+NdsMapManagementScreen& MapScreenFixture::rebuilt(const ScreenSupervisor::PackageList& packages)
+{
+    iSupervisor->setPackages(packages);
+    screen().AdjustUpdatesModel();
+    return *iScreen;
 }
 
 NdsMapManagementScreen& MapScreenFixture::makeScreen()

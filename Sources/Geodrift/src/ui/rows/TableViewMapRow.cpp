@@ -45,6 +45,16 @@ bool showsActionButton(TableViewMapRow::RowAction action)
            action == TableViewMapRow::RowActionUpdate;
 }
 
+// A version name kept in its own left-to-right run in a right-to-left text: the bidi algorithm
+// would otherwise tear "2024.Q2" apart and join its digits with the size that follows. The
+// right-to-left mark after it lets the separator and the size read right to left again.
+QString leftToRightRun(const QString& text)
+{
+    if (!ScreenSupervisor::IsRightToLeftLanguage())
+        return text;
+    return QChar(0x202A) + text + QChar(0x202C) + QChar(0x200F); // embedding, pop, mark
+}
+
 void logStoredProperty(const QString& tag, const QString& name, const QVariant& readBack, qint64 value)
 {
     Logger::LogAllowed(tag,
@@ -114,8 +124,12 @@ void TableViewMapRow::setObjectNames(const QString& prefix, const QString& id)
 void TableViewMapRow::setTitleAndDirection(const QString& title)
 {
     QString text = iForm->labelMapTitle->text();
-    if (text.contains(QLatin1String(kTitlePlaceholder)))
-        iForm->labelMapTitle->setText(text.replace(QLatin1String(kTitlePlaceholder), title));
+    if (text.contains(QLatin1String(kTitlePlaceholder))) {
+        // The title is a button: a single "&" would mark a shortcut instead of showing.
+        QString shown = title;
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        iForm->labelMapTitle->setText(text.replace(QLatin1String(kTitlePlaceholder), shown));
+    }
     const bool rightToLeft = ScreenSupervisor::IsRightToLeftLanguage();
     setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     iForm->labelMapTitle->setStyleSheet(
@@ -173,7 +187,7 @@ QString TableViewMapRow::prettyPackageInfo(bool useUpdatePackage) const
     }
     if (version.contains(QLatin1String("Update")))
         version.replace(QLatin1String("Update"), tr("Update"));
-    return tr("Version %1   |   %2").arg(version, sizeText(size, 2));
+    return tr("Version %1   |   %2").arg(leftToRightRun(version), sizeText(size, 2));
 }
 
 QString TableViewMapRow::packageStateText(bool inInstalledMapsList) const
@@ -208,7 +222,7 @@ QString TableViewMapRow::fullMapStateText(const NWholechart::MapInfo& map) const
 {
     switch (map.state) {
     case NWholechart::MapInfo::MapAvailable:
-        return tr("Version %1   |   %2").arg(iMap.version, sizeText(iMap.sizeInBytes, 2));
+        return tr("Version %1   |   %2").arg(leftToRightRun(iMap.version), sizeText(iMap.sizeInBytes, 2));
     case NWholechart::MapInfo::MapDownloaded:
         return tr("Download complete");
     default:

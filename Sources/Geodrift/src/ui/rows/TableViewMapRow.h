@@ -61,6 +61,8 @@ public:
 
     Ui::TableViewMapRow* form() const { return iForm; }
     const QSharedPointer<InstalledPackageWithState>& package() const { return iPackage; }
+    // The map of a full-map row as it was when the row was made.
+    const NWholechart::MapInfo& map() const { return iMap; }
 
     // What the package row offers in the screen's current mode; RowActionNone without a package.
     RowAction rowAction() const;
