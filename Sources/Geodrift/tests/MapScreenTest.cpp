@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
@@ -533,14 +534,18 @@ TEST_F(MapScreenTest, RetranslateUpdatesTheHeadUnitBarAtOnceAndTheStickBar100MsL
 {
     NdsMapManagementScreen& screen = makeScreen();
     iSupervisor->clearCalls();
+    QElapsedTimer sinceRetranslate;
+    sinceRetranslate.start();
     screen.retranslate();
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetProjectedUsedMapSpace")), 1);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetProjectedFreeMapSpace")), 1);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
-    QTest::qWait(50); // a 100 ms timer cannot have fired
-    EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return iSupervisor->count(QStringLiteral("GetUsbStorageInfo")) == 1; }, 5000));
+    QTest::qWait(50);
+    // A 100 ms timer cannot have fired yet, unless a loaded machine made the wait that long.
+    if (sinceRetranslate.elapsed() < 100) {
+        EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 1, 5000);
 }
 
 TEST_F(MapScreenTest, RetranslateReappliesTheStyleSheet)

@@ -42,6 +42,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(GuiTest::loadBrandResources());
+        // As the map management screen registers it, for the signal spies.
+        qRegisterMetaType<NdsMessageScreen::MessageScreenType>("NdsMessageScreen::MessageScreenType");
         Preferences::instance().setLanguage(QStringLiteral("en_GB"));
         auto map = FakeFullMapManager::map(kMapId, MapInfo::MapDownloading, 20 * kMiB);
         map.progress = 5 * kMiB;
