@@ -7,6 +7,7 @@
 #include "ui/common/DesktopPlatform.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/LogTag.h"
+#include "ui/common/WebPages.h"
 #include "ui/preferences/NdsPreferencesScreen.h"
 #include "ui/rows/TableViewMapRow.h"
 #include "ui/screens/MapScreenFonts.h"
@@ -165,6 +166,11 @@ void NdsMapManagementScreen::logEnter(const char* operation) const
     Logger::LogAllowed(tag(operation), QStringLiteral("Enter."), true, Logger::ELogDetail, 0);
 }
 
+void NdsMapManagementScreen::log(const char* operation, const QString& text, quint32 level) const
+{
+    Logger::LogAllowed(tag(operation), text, true, static_cast<Logger::LogValues>(level), 0);
+}
+
 QString NdsMapManagementScreen::shopBaseUrl()
 {
     return ApplicationConfig::instance().webShopOrigin() + QStringLiteral("/%1/");
@@ -172,7 +178,7 @@ QString NdsMapManagementScreen::shopBaseUrl()
 
 QString NdsMapManagementScreen::supportUrl()
 {
-    return ApplicationConfig::instance().webShopOrigin() + QStringLiteral("/%1/support.html#geodrift");
+    return WebPages::supportPage(QStringLiteral("%1"));
 }
 
 void NdsMapManagementScreen::showScreen()
