@@ -9,16 +9,15 @@
 
 #include <Logger/Logger.h>
 
+#include <Platform/Error.h>
+#include <Platform/FilePublisher.h>
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <string_view>
 
 namespace {
 
@@ -36,50 +35,21 @@ bool HasLineBreak(const QString& aRelativePath)
     return aRelativePath.contains(QLatin1Char('\n')) || aRelativePath.contains(QLatin1Char('\r'));
 }
 
-QString SystemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Makes the rename durable; a folder that cannot be synced (some file systems) is no error.
-void SyncFolder(const QString& aFolder)
-{
-    const int descriptor = ::open(QFile::encodeName(aFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
-// Writes aContent as the whole file aPath, through a temporary beside it and a rename: every write,
-// the sync and the rename checked, so that a full or pulled stick keeps the previous file.
-// Unbuffered, because QSaveFile::commit does not notice a failed flush of buffered bytes, and in a
-// loop, because a write that reaches the end of the space writes part and reports no error.
+// Writes aContent as the whole file aPath through the one file publisher, so that a full or pulled
+// stick keeps the previous file; first removes what killed writers of it left (ours and those of
+// earlier versions, which wrote through a Qt temporary).
 bool ReplaceFile(const QString& aPath, const QByteArray& aContent, QString* aError)
 {
     RemoveLeftoverTemporaries(aPath);
-    QSaveFile file(aPath);
-    const auto fail = [&](const QString& aReason) {
-        *aError = aReason;
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    for (qint64 written = 0; written < aContent.size();) {
-        const qint64 n = file.write(aContent.constData() + written, aContent.size() - written);
-        if (n <= 0)
-            return fail(n < 0 ? file.errorString() : QStringLiteral("no bytes written"));
-        written += n;
-    }
-    if (::fsync(file.handle()) != 0)
-        return fail(SystemError());
-    if (!file.commit()) {
-        *aError = file.errorString();
+    try {
+        Platform::PublishFile(
+            QFile::encodeName(aPath).toStdString(),
+            std::string_view(aContent.constData(), static_cast<std::size_t>(aContent.size())));
+        return true;
+    } catch (const Platform::Error& error) {
+        *aError = QString::fromLocal8Bit(error.what());
         return false;
     }
-    SyncFolder(QFileInfo(aPath).absolutePath());
-    return true;
 }
 
 // The digests of the files, in their order, the largest files read first.

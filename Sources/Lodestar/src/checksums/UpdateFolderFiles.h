@@ -41,12 +41,13 @@ bool WalkUpdateFolder(const QString& aUpdateFolder,
 // no file named exactly CHECKSUMS.MD5 at any depth, and none of our writers' temporaries.
 std::vector<UpdateFolderFile> ListUpdateFolderFiles(const QString& aUpdateFolder);
 
-// A temporary of the stick's writers: CHECKSUMS.MD5 and its six random letters or digits (the
-// checksum writer), or a name followed by ".tmp", the process id, "_" and a number (the engine's
-// ACTIONS.JSON and fetched_cache.txt).
+// A temporary of the stick's writers: a name followed by ".tmp", the process id, "_" and a number
+// (the file publisher's, for ACTIONS.JSON, fetched_cache.txt and CHECKSUMS.MD5), or CHECKSUMS.MD5
+// and six random letters or digits (what earlier versions of the checksum writer left).
 bool IsLeftoverTemporary(const QString& aFileName);
 
-// Removes the checksum writer's temporaries of aPath from its folder.
+// Removes the six-letter temporaries of aPath that earlier versions left in its folder (the file
+// publisher removes its own).
 void RemoveLeftoverTemporaries(const QString& aPath);
 
 } // namespace LodestarChecksums
