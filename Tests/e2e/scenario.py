@@ -50,6 +50,22 @@ def check(condition, what):
         raise StepFailed(what)
 
 
+def region_operations(actions):
+    """ACTIONS.JSON's operation per region id: actions -> group -> supplier -> baseline map ->
+    product -> region -> {"operation": ...}."""
+    operations = {}
+
+    def walk(node, depth):
+        for key, value in node.items():
+            if depth == 4:
+                operations[key] = value.get("operation") if isinstance(value, dict) else value
+            elif isinstance(value, dict):
+                walk(value, depth + 1)
+
+    walk(actions.get("actions", {}), 0)
+    return operations
+
+
 class Processes:
     """Every process the run starts, each in a session of its own, so that each can be ended with
     everything it started."""
@@ -387,31 +403,37 @@ class Run:
         self.screenshot("02-map-updates")
 
     def finalisation(self, name, after):
+        """Waits until the stick's files are finalised: the GUI thread is pinged all along."""
         self.pinger.phase = name
-        self.wait_states(["PendingUpdates"], 120, after)
+        self.wait_log("generateActionsCheckSums: Enter.", 120, after)
+        self.wait_log("onNdsFileTreeFinalized: Enter.", 120, after)
         self.pinger.phase = None
 
     def step3_update(self):
         after = len(self.log())
-        self.click("tableWidgetChartfixes/TableViewMapRow[Region 1]/pushButtonMapAction")
+        self.click("tableWidgetChartfixes/btnaction_Region1")
         self.pinger.phase = "finalisation of the update"
-        self.wait_shown("NdsMapManagementScreen/[Updates ready (1)]", 120)
-        self.wait_shown("NotificationBanner/labelNotificationTitle",
-                        text="Map updates ready to be installed on the navigation system")
         self.finalisation("finalisation of the update", after)
+        self.wait_states(["PendingUpdates"], 30, after)
+        self.wait_shown("NdsMapManagementScreen/[Updates ready (1)]", 30)
+        self.wait_shown("NdsMapManagementScreen/labelNotificationTitle",
+                        text="Map updates ready to be installed on the navigation system")
+        self.desktop.park_pointer()
         self.screenshot("03-updates-ready")
 
     def step4_delete(self):
         self.click("pushButtonInstalledMaps")
         self.screenshot("04-installed-maps")
         self.click("pushButtonManageMaps")
-        self.click("tableWidgetInstalledMaps/TableViewMapRow[Region 2]/checkBoxSelect")
+        self.click("tableWidgetInstalledMaps/chkbox_Region2")
         self.screenshot("04-delete-mode")
-        self.click("pushButtonDeleteMaps")
         after = len(self.log())
+        self.click("pushButtonDeleteMaps[Delete 1 map]")
         self.pinger.phase = "finalisation of the deletion"
-        self.wait_shown("NdsMapManagementScreen/[Pending deletion]", 60)
+        self.wait_shown("tableWidgetInstalledMaps/desc_Region2", 60, text="Pending deletion")
         self.finalisation("finalisation of the deletion", after)
+        self.desktop.park_pointer()
+        self.screenshot("04-pending-deletion")
 
     def check_a(self):
         update = os.path.join(self.world["sticks"]["A"], "VeltorNDSUpdate")
@@ -421,7 +443,8 @@ class Run:
         listed = []
         with open(os.path.join(update, "CHECKSUMS.MD5")) as sums:
             for line in sums:
-                listed.append(line.rstrip("\n").split("  ", 1)[1].lstrip("./") if "  " in line else line)
+                name = line.rstrip("\n").split("  ", 1)[-1]
+                listed.append(name[2:] if name.startswith("./") else name)
         present = []
         for folder, folders, files in os.walk(update):
             folders[:] = [f for f in folders if not f.startswith(".")]
@@ -434,9 +457,9 @@ class Run:
         check(sorted(listed) == sorted(present), "CHECKSUMS.MD5 lists %s, the stick holds %s"
               % (sorted(set(listed) ^ set(present)), "the others"))
         with open(os.path.join(update, "packages", "ACTIONS.JSON"), encoding="utf-8") as actions:
-            text = actions.read()
-        json.loads(text)
-        check("Region 1" in text or '"1"' in text or ": 1" in text, "ACTIONS.JSON names no update of region 1")
+            operations = region_operations(json.load(actions))
+        check(operations.get("1") in ("UPDATE", "REPLACE"), "ACTIONS.JSON holds no update of region 1: %s" % operations)
+        check(operations.get("2") == "DELETE", "ACTIONS.JSON holds no deletion of region 2: %s" % operations)
 
     def stick_snapshot(self, stick):
         snapshot = {}
@@ -456,9 +479,10 @@ class Run:
         self.check_a()
         self.click("pushButtonAddMaps")
         self.screenshot("05-add-maps")
-        self.control("update", {"stall": 30, "stall_after": 1000, "times": 1})
+        # Every answer of the update service stops after its first bytes: the map is mid-file.
+        self.control("update", {"stall": 60, "stall_after": 4})
         picture = self.tray_picture()
-        self.click("tableWidgetAddedMaps/TableViewMapRow[Region 3]/pushButtonMapAction")
+        self.click("tableWidgetAddedMaps/btnaction_Region3")
         time.sleep(1)
         before = self.stick_snapshot("A")
         after = len(self.log())
@@ -475,29 +499,41 @@ class Run:
         self.wait_states(["NoDeviceConnected"], 15, after)
         self.control("update", {"reset": True})
 
+    def message(self, title, seconds=15):
+        self.wait_shown("NdsMessageScreen/labelMessageTitle", seconds, text=title)
+
     def step6_full_map(self):
         after = len(self.log())
-        # Each of the clicks below happens while the map comes in.
-        self.control("fullmap", {"pace": 65536, "pace_delay": 0.1, "only_path": "/maps/"})
+        # Slow enough that every click below happens while the map comes in.
+        self.control("fullmap", {"pace": 32768, "pace_delay": 0.1, "only_path": "/maps/"})
         self.rig_command("plug B")
         self.wait_states(["ChartfixesAvailable"], 90, after)
+        if not self.probe.shown("NdsPopupDialog"):
+            self.desktop.click_centre(self.tray_icon())
         self.click("NdsPopupDialog/[Manage maps]")
         self.click("pushButtonAddMaps")
-        self.click("[Reset map]")
-        self.click("[Continue]")
-        self.wait_shown("NdsMessageScreen/labelMessageTitle")
+        self.click("NdsMapManagementScreen/[Reset map]")
+        self.message("Full map reset & update")
+        self.desktop.park_pointer()
+        self.screenshot("06-full-map-reset")
+        self.click("NdsMessageScreen/[Continue]")
+        progress = self.wait_shown("NdsMessageScreen/labelMessageDescription")
+        check("Downloading" in progress["text"], "no download progress: %r" % progress["text"])
         self.screenshot("06-download-progress")
-        self.tray_menu("Quit")
-        self.wait_shown("[Quit application]")
+        self.tray_menu(2)
+        self.message("Quit application")
         self.screenshot("06-quit-application")
-        self.click("[No]")
-        self.click("[Cancel]")
-        self.wait_shown("[Stop download?]")
+        self.click("NdsMessageScreen/[No]")
+        self.message("Full map reset & update")
+        self.click("NdsMessageScreen/[Cancel]")
+        self.message("Stop download?")
         self.screenshot("06-stop-download")
-        self.click("[No]")
+        self.click("NdsMessageScreen/[No]")
+        check(self.program.poll() is None, "the program ended during the download")
         self.control("fullmap", {"reset": True})
-        self.wait_shown("[Download complete]", 120)
+        self.wait_shown("NdsMapManagementScreen/[Download complete]", 120)
         self.wait_shown("NdsMapManagementScreen/[Updates ready (1)]", 30)
+        self.desktop.park_pointer()
         self.screenshot("06-download-complete")
         self.check_b()
 
@@ -505,9 +541,10 @@ class Run:
         full = os.path.join(self.world["sticks"]["B"], "VeltorNDSFull")
         unpacked = tempfile.mkdtemp(dir=self.root)
         subprocess.run(["tar", "-xf", self.world["archive"], "-C", unpacked], check=True)
-        found = [name for name in os.listdir(full) if name.endswith(".meta.xml")]
-        check(found, "no .meta.xml beside the full map")
-        result = subprocess.run(["diff", "-r", "-x", "*.meta.xml", unpacked, full], stdout=subprocess.PIPE,
+        markers = [name for name in os.listdir(full) if name.endswith(".meta.xml")]
+        check(len(markers) == 1, "beside the full map are the markers %s" % markers)
+        database = os.path.join(full, markers[0][:-len(".meta.xml")])
+        result = subprocess.run(["diff", "-r", unpacked, database], stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True)
         check(result.returncode == 0, "the full map differs from the archive: %s" % result.stdout[:2000])
         update = os.path.join(self.world["sticks"]["B"], "VeltorNDSUpdate")
@@ -521,9 +558,12 @@ class Run:
         self.wait_shown("NdsPreferencesScreen/comboBoxLanguage")
 
     def choose_language(self, language):
+        """Picks the language by keys in the opened list; "English" also matches "British English"."""
         self.open_settings()
         combo = self.wait_shown("NdsPreferencesScreen/comboBoxLanguage")
-        check(language in combo.get("items", []), "the language list %s has no %s" % (combo.get("items"), language))
+        names = [name for name in combo.get("items", []) if name == language or language in name]
+        check(names, "the language list %s has no %s" % (combo.get("items"), language))
+        language = names[0]
         self.click("NdsPreferencesScreen/comboBoxLanguage")
         time.sleep(0.3)
         steps = combo["items"].index(language) - combo["current"]
@@ -548,6 +588,8 @@ class Run:
             self.click("NdsPreferencesScreen/checkBoxAutoStart")
         self.save_preferences()
         check(wait_until(lambda: not os.path.exists(self.autostart_path), 5), "the save left the autostart entry")
+        tab = self.wait_shown("NdsMapManagementScreen/pushButtonChartfixes")
+        check(tab["text"] not in ("", "Map updates"), "the screen is not German: %r" % tab["text"])
         self.desktop.park_pointer()
         self.screenshot("07-german-screen")
         self.desktop.click_centre(self.tray_icon(), 3)
