@@ -638,7 +638,13 @@ class Run:
         time.sleep(3)
         self.desktop.start_tray()
         self.attach()
-        self.desktop.click_centre(self.tray_icon(10))
+        icon = self.tray_icon(10)
+        time.sleep(1)
+        if self.probe.shown("NdsPopupDialog"):
+            # Shown by the stick's check already: the click must hide it, the next show it.
+            self.desktop.click_centre(icon)
+            self.wait_hidden("NdsPopupDialog")
+        self.desktop.click_centre(icon)
         self.wait_shown("NdsPopupDialog", 10)
         self.desktop.park_pointer()
         self.screenshot("09-popup-after-late-tray")
