@@ -25,6 +25,12 @@ int FakeSupervisor::count(const QString& name) const
                                           [&name](const Call& call) { return call.name == name; }));
 }
 
+void FakeSupervisor::operationDone()
+{
+    if (iRefreshesOnOperations)
+        emit sendUpdateMainWindowUI();
+}
+
 void FakeSupervisor::setProjectedMapSpace(qint64 free, qint64 used)
 {
     iProjectedFree = free;
@@ -81,6 +87,17 @@ bool FakeSupervisor::IsNavigationType(const PackagePtr& aPackage) const
     return !iNotNavigation.contains(aPackage.data());
 }
 
+ScreenSupervisor::PackageList FakeSupervisor::NavigationPackages(const PackageList& aPackages) const
+{
+    record("NavigationPackages");
+    PackageList selected;
+    for (const PackagePtr& package : aPackages) {
+        if (!iNotNavigation.contains(package.data()))
+            selected.append(package);
+    }
+    return selected;
+}
+
 qint64 FakeSupervisor::GetProjectedFreeMapSpace() const
 {
     record("GetProjectedFreeMapSpace");
@@ -114,21 +131,25 @@ StickStorage FakeSupervisor::GetUsbStorageInfo() const
 void FakeSupervisor::UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate)
 {
     record("UpdateMap", {aAutoUpdate}, aPackage);
+    operationDone();
 }
 
 void FakeSupervisor::CancelUpdate(const PackagePtr& aPackage)
 {
     record("CancelUpdate", {}, aPackage);
+    operationDone();
 }
 
 void FakeSupervisor::DeleteMap(const PackagePtr& aPackage)
 {
     record("DeleteMap", {}, aPackage);
+    operationDone();
 }
 
 void FakeSupervisor::RestoreMap(const PackagePtr& aPackage)
 {
     record("RestoreMap", {}, aPackage);
+    operationDone();
 }
 
 void FakeSupervisor::OnUpdateInstalledPackagesInProgress()

@@ -136,6 +136,181 @@
         <source>Delete %1 maps</source>
         <translation>מחיקת %1 מפות</translation>
     </message>
+    <message>
+        <source>Updates ready (%1)</source>
+        <translation>עדכונים מוכנים (%1)</translation>
+    </message>
+    <message>
+        <source>Available updates</source>
+        <translation>עדכונים זמינים</translation>
+    </message>
+    <message>
+        <source>No updates available</source>
+        <translation>אין עדכונים זמינים</translation>
+    </message>
+    <message>
+        <source>Installed maps</source>
+        <translation>מפות מותקנות</translation>
+    </message>
+    <message>
+        <source>No maps available</source>
+        <translation>אין מפות זמינות</translation>
+    </message>
+    <message>
+        <source>There are no maps installed on your navigation system</source>
+        <translation>אין מפות מותקנות במערכת הניווט שלך</translation>
+    </message>
+    <message>
+        <source>Available maps</source>
+        <translation>מפות זמינות</translation>
+    </message>
+    <message>
+        <source>You have already downloaded all available maps</source>
+        <translation>כבר הורדת את כל המפות הזמינות</translation>
+    </message>
+    <message>
+        <source>Full map reset &amp; update</source>
+        <translation>איפוס ועדכון מלא של המפה</translation>
+    </message>
+</context>
+<context>
+    <name>NdsMessageScreen</name>
+    <message>
+        <source>This is a LARGE download (%1) that will reset and update your whole map to the latest version, including all latest updates.</source>
+        <translation>זוהי הורדה גדולה (%1) שתאפס ותעדכן את כל המפה שלך לגרסה העדכנית ביותר, כולל כל העדכונים האחרונים.</translation>
+    </message>
+    <message>
+        <source>You are not connected to the internet. Please ensure you have internet access to resume your download.</source>
+        <translation>אינך מחובר לאינטרנט. ודא שיש לך גישה לאינטרנט כדי להמשיך בהורדה.</translation>
+    </message>
+    <message>
+        <source>Not enough space available on the USB stick. Create some free space to continue using this application.</source>
+        <translation>אין מספיק מקום פנוי בהתקן ה-USB. פנה מקום כדי להמשיך להשתמש ביישום.</translation>
+    </message>
+    <message>
+        <source>Full map reset &amp; update</source>
+        <translation>איפוס ועדכון מלא של המפה</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>המשך</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ביטול</translation>
+    </message>
+    <message>
+        <source>Full map update required</source>
+        <translation>נדרש עדכון מלא של המפה</translation>
+    </message>
+    <message>
+        <source>%1
+Downloading - %2%
+%3 of %4</source>
+        <translation>%1
+מוריד - %2%
+%3 מתוך %4</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>החיבור אבד</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>נסה שוב</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>סגור</translation>
+    </message>
+    <message>
+        <source>USB stick too small</source>
+        <translation>התקן ה-USB קטן מדי</translation>
+    </message>
+    <message>
+        <source>The USB stick does not have enough memory to perform a full map reset.
+Please insert a suitable USB stick to your head unit and try again.
+(Update size: %1)</source>
+        <translation>בהתקן ה-USB אין מספיק זיכרון לאיפוס מלא של המפה.
+חבר התקן USB מתאים ליחידה הראשית ונסה שוב.
+(גודל העדכון: %1)</translation>
+    </message>
+    <message>
+        <source>Manage maps</source>
+        <translation>ניהול מפות</translation>
+    </message>
+    <message>
+        <source>USB stick full</source>
+        <translation>התקן ה-USB מלא</translation>
+    </message>
+    <message>
+        <source>Head unit full</source>
+        <translation>היחידה הראשית מלאה</translation>
+    </message>
+    <message>
+        <source>Your navigation system&apos;s memory is full. You can make some space by
+ removing some of the currently installed maps or updates.</source>
+        <translation>הזיכרון של מערכת הניווט שלך מלא. ניתן לפנות מקום על ידי
+ הסרת חלק מהמפות או העדכונים המותקנים.</translation>
+    </message>
+    <message>
+        <source>Stop download?</source>
+        <translation>לעצור את ההורדה?</translation>
+    </message>
+    <message>
+        <source>This download is quite large. Are you sure you want to stop it?</source>
+        <translation>ההורדה הזו גדולה למדי. האם אתה בטוח שברצונך לעצור אותה?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>כן</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>לא</translation>
+    </message>
+    <message>
+        <source>Discard update?</source>
+        <translation>לבטל את העדכון?</translation>
+    </message>
+    <message>
+        <source>This will discard the map update from your USB stick. You will have to download it again if you want to install the update later on.
+Are you sure that you want to discard this map?</source>
+        <translation>פעולה זו תמחק את עדכון המפה מהתקן ה-USB. יהיה עליך להוריד אותו שוב אם תרצה להתקין את העדכון מאוחר יותר.
+האם אתה בטוח שברצונך לבטל מפה זו?</translation>
+    </message>
+    <message>
+        <source>You have unsaved changes</source>
+        <translation>יש לך שינויים שלא נשמרו</translation>
+    </message>
+    <message>
+        <source>You have unsaved changes. Closing the settings window will discard the changes.</source>
+        <translation>יש לך שינויים שלא נשמרו. סגירת חלון ההגדרות תבטל את השינויים.</translation>
+    </message>
+    <message>
+        <source>Yes, discard</source>
+        <translation>כן, בטל</translation>
+    </message>
+    <message>
+        <source>No, go back</source>
+        <translation>לא, חזור</translation>
+    </message>
+    <message>
+        <source>Full map download failed</source>
+        <translation>הורדת המפה המלאה נכשלה</translation>
+    </message>
+    <message>
+        <source>Something went wrong downloading the full map. Eject and re-insert the USB stick and try downloading the full map again.</source>
+        <translation>משהו השתבש בהורדת המפה המלאה. הוצא את התקן ה-USB, הכנס אותו מחדש ונסה להוריד את המפה המלאה שוב.</translation>
+    </message>
+    <message>
+        <source>Quit application</source>
+        <translation>יציאה מהיישום</translation>
+    </message>
+    <message>
+        <source>The USB stick is in use. If you quit, you must connect the USB stick to your vehicle again to recover your vehicle&apos;s map information. If you click No, you return to the application.</source>
+        <translation>התקן ה-USB בשימוש. אם תצא, יהיה עליך לחבר שוב את התקן ה-USB לרכב כדי לשחזר את מידע המפות של הרכב. אם תלחץ על לא, תחזור ליישום.</translation>
+    </message>
 </context>
 <context>
     <name>OstrandNdsHeaderWidget</name>
@@ -168,6 +343,69 @@
     </message>
 </context>
 <context>
+    <name>TableViewMapRow</name>
+    <message>
+        <source>Discard</source>
+        <translation>בטל</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>עדכן</translation>
+    </message>
+    <message>
+        <source>Version %1   |   %2</source>
+        <translation>גרסה %1   |   %2</translation>
+    </message>
+    <message>
+        <source>State Unknown</source>
+        <translation>מצב לא ידוע</translation>
+    </message>
+    <message>
+        <source>Download complete</source>
+        <translation>ההורדה הושלמה</translation>
+    </message>
+    <message>
+        <source>Downloading update</source>
+        <translation>מוריד עדכון</translation>
+    </message>
+    <message>
+        <source>Pending deletion</source>
+        <translation>ממתין למחיקה</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ביטול</translation>
+    </message>
+    <message>
+        <source>Add map</source>
+        <translation>הוסף מפה</translation>
+    </message>
+    <message>
+        <source>Discard new map</source>
+        <translation>בטל מפה חדשה</translation>
+    </message>
+    <message>
+        <source>Cancel deletion</source>
+        <translation>בטל מחיקה</translation>
+    </message>
+    <message>
+        <source>Cancel update</source>
+        <translation>בטל עדכון</translation>
+    </message>
+    <message>
+        <source>Full map reset &amp; update - %1</source>
+        <translation>איפוס ועדכון מלא של המפה - %1</translation>
+    </message>
+    <message>
+        <source>Use map</source>
+        <translation>השתמש במפה</translation>
+    </message>
+    <message>
+        <source>Reset map</source>
+        <translation>אפס מפה</translation>
+    </message>
+</context>
+<context>
     <name>ZephNdsHeaderWidget</name>
     <message>
         <source>Map updates</source>
@@ -187,6 +425,30 @@
     <message>
         <source>New version Updates available</source>
         <translation>גרסה חדשה זמינה</translation>
+    </message>
+    <message>
+        <source>Mandatory Software Updates available</source>
+        <translation>עדכוני תוכנה חובה זמינים</translation>
+    </message>
+    <message>
+        <source>Software Updates available</source>
+        <translation>עדכוני תוכנה זמינים</translation>
+    </message>
+    <message>
+        <source>There are mandatory updates available for your application. In order for the application to continue working you must update it by visiting and downloading the latest application from the %1 portal.</source>
+        <translation>קיימים עדכוני חובה ליישום שלך. כדי שהיישום ימשיך לעבוד עליך לעדכן אותו על ידי כניסה לפורטל %1 והורדת היישום העדכני ביותר.</translation>
+    </message>
+    <message>
+        <source>There are updates available for your application. You can update it by visiting and downloading the latest application from the %1 portal.</source>
+        <translation>קיימים עדכונים ליישום שלך. ניתן לעדכן אותו על ידי כניסה לפורטל %1 והורדת היישום העדכני ביותר.</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>הורד</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>מאוחר יותר</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,10 @@ public:
 
     PackageList GetDownloadedPackagesWithState() const override { return {}; }
     bool IsNavigationType(const PackagePtr&) const override { return false; }
+    PackageList NavigationPackages(const PackageList& aPackages) const override
+    {
+        return SelectNavigationPackages(aPackages);
+    }
     qint64 GetProjectedFreeMapSpace() const override { return 0; }
     qint64 GetProjectedUsedMapSpace() const override { return 0; }
     void SetPendingRequiredMapSpace(qint64 aBytes) override;

@@ -546,7 +546,7 @@ void Manager::OnDownloadProgress(const QString& mapId, qint64 received, qint64 t
         std::lock_guard<std::recursive_mutex> lock(iLock);
         MapInfo& entry = iMaps[mapId];
         entry.state = MapInfo::MapDownloading;
-        entry.progress = static_cast<qint32>(received);
+        entry.progress = received;
     }
     emit DownloadProgress(mapId, received, total);
 }

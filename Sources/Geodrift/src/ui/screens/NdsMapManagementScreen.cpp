@@ -135,6 +135,10 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
 
 NdsMapManagementScreen::~NdsMapManagementScreen()
 {
+    // The tables let go of their cell widgets first: a table that still held a deleted row would
+    // lay it out again while the window hides.
+    for (QTableWidget* table : {tableWidgetChartfixes, tableWidgetInstalledMaps, tableWidgetAddedMaps})
+        table->setRowCount(0);
     qDeleteAll(iPackageRows.keys());
     iPackageRows.clear();
     qDeleteAll(iFullMapRows.keys());

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
@@ -46,7 +47,9 @@ class ZephNdsHeaderWidget;
 // hides it.
 //
 // Threads: GUI thread only. The slots connected to the full-map manager arrive queued from the
-// full-map thread. iMutex (not recursive) guards the four package lists.
+// full-map thread. iMutex (not recursive) guards the four package lists; it is held only while
+// they are read or changed, never across a call into the supervisor or into a row, since those
+// can come back into the screen (a map operation refreshes the tables before it returns).
 class NdsMapManagementScreen : public QDialog, public Ui::NdsMapManagementScreen
 {
     Q_OBJECT
@@ -129,6 +132,10 @@ public:
     void setMapRowButtonEnabled(const PackagePtr& package, QObject* button, bool enabled);
     void setFullMapRowButtonEnabled(const QString& mapId, QObject* button, bool enabled);
     void setButtonDownloadingProperty(QObject* button, bool downloading);
+    // Cancels the package's update once the current rebuild of the tables is over (a row asks it
+    // while it is being filled; the cancel ends in a refresh of the tables). Once per package
+    // until it has run.
+    void cancelUpdateAfterRebuild(const PackagePtr& package);
 
 signals:
     void exitApplication();
@@ -178,6 +185,11 @@ private:
     bool retranslateBrandHeader();
     // The three map tables with their saved scroll positions.
     std::array<std::pair<QTableWidget*, int*>, 3> scrollPositions();
+    // Lets go of every map row (with deleteLater: the handler of a row's own button may be
+    // running) and empties iPackageRows and iFullMapRows.
+    void releaseMapRows();
+    // The height of a message row standing alone in its table.
+    int standaloneMessageRowHeight() const;
 
     bool iSkipSoftwareUpdateQuestion = false;
     bool iSoftwareUpdateDeferred = false;
@@ -194,6 +206,8 @@ private:
     PackageList iAvailableMaps;
     QMap<TableViewMapRow*, PackagePtr> iPackageRows;
     QMap<TableViewMapRow*, QString> iFullMapRows;
+    // Packages whose update cancelUpdateAfterRebuild has queued.
+    QSet<const InstalledPackageWithState*> iPendingCancels;
     NdsPreferencesScreen* iPreferencesScreen;
     NdsMessageScreen* iMapsMessageScreen;
     NdsMessageScreen* iMessageScreen;
