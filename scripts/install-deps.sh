@@ -9,7 +9,7 @@ packages=(
   libcrypto++-dev
   liblzma-dev xz-utils
   libgtest-dev libgmock-dev googletest
-  openssl coreutils
+  openssl coreutils ca-certificates
   qtbase5-dev qttools5-dev-tools xvfb xauth
   libcurl4-openssl-dev curl
   rapidjson-dev

@@ -6,7 +6,7 @@
 #include "platform/ApplicationMutex.h"
 #include "platform/Elevation.h"
 #include "platform/TerminationSignals.h"
-#include "supervisor/StandInStewardManager.h"
+#include "supervisor/NdsStewardManager.h"
 #include "ui/common/TestProbe.h"
 #include "ui/tray/MainWindow.h"
 
@@ -46,8 +46,7 @@ int main(int argc, char* argv[])
     const TerminationSignals terminationSignals;
     ApplicationConfig::instance();
 
-    // TODO(supervisor wiring): NdsStewardManager takes the stand-in's place.
-    auto* supervisor = new StandInStewardManager();
+    auto* supervisor = new NdsStewardManager();
     const bool preferencesRead = supervisor->ReadPreferences();
     if (!QSslSocket::supportsSsl())
         log("Warning the Qt libraries do not support openssl", Logger::ELogWarning);
