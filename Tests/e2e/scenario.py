@@ -26,7 +26,7 @@ FEATURES = {
     "full maps": "Sources/Geodrift/tests/MapScreenFullMapsTest.cpp",
 }
 STEP_FEATURES = {
-    2: ["supervisor", "pop-up", "map tables"],
+    2: ["supervisor", "map tables"],
     3: ["supervisor", "map tables", "map actions"],
     4: ["supervisor", "map tables", "map actions"],
     5: ["supervisor", "pop-up", "map tables", "map actions"],
@@ -301,6 +301,16 @@ class Run:
         """Quit from the tray menu: the program ends with 0 within the time, leaving nothing."""
         process = self.program
         self.tray_menu(2, ends_program=True)
+        # With a stick in use the program asks first.
+        def asked():
+            try:
+                return process.poll() is None and self.probe.shown("NdsMessageScreen/labelMessageTitle[Quit application]")
+            except ProbeError:  # the program ended
+                return False
+
+        if wait_until(asked, 1):
+            print("Quit asked \"Quit application\" (a stick is in use): answered Yes", flush=True)
+            self.click("NdsMessageScreen/[Yes]")
         self.detach()
         try:
             code = process.wait(seconds)
@@ -385,8 +395,14 @@ class Run:
         offset = len(self.log())
         self.pinger.phase = "A's check"
         self.rig_command("plug A")
-        self.wait_states(["CheckingUsb", "CheckingForChartfixes", "ChartfixesAvailable"], 90, offset)
+        after = self.wait_states(["CheckingUsb", "CheckingForChartfixes", "ChartfixesAvailable"], 90, offset)
+        # The check ends when the stick's files are written.
+        self.wait_log("onNdsFileTreeFinalized: Enter.", 60, after)
         self.pinger.phase = None
+        if not self.features["pop-up"]:
+            self.left_out.append("step 2 (plug A): the pop-up's checks and \"Manage maps\" need pop-up")
+            print("LEFT OUT the pop-up's part of step 2: pop-up not built yet", flush=True)
+            return
         self.wait_shown("NdsPopupDialog/labelTitle", text="Updates available:")
         count = self.wait_shown("NdsPopupDialog/labelBigNumber")
         check(count["text"].isdigit() and int(count["text"]) > 0, "the pop-up's count is %r" % count["text"])
@@ -411,7 +427,7 @@ class Run:
 
     def step3_update(self):
         after = len(self.log())
-        self.click("tableWidgetChartfixes/btnaction_Region1")
+        self.click("tableWidgetChartfixes/btnaction_Region_1")
         self.pinger.phase = "finalisation of the update"
         self.finalisation("finalisation of the update", after)
         self.wait_states(["PendingUpdates"], 30, after)
@@ -425,12 +441,12 @@ class Run:
         self.click("pushButtonInstalledMaps")
         self.screenshot("04-installed-maps")
         self.click("pushButtonManageMaps")
-        self.click("tableWidgetInstalledMaps/chkbox_Region2")
+        self.click("tableWidgetInstalledMaps/chkbox_Region_2")
         self.screenshot("04-delete-mode")
         after = len(self.log())
         self.click("pushButtonDeleteMaps[Delete 1 map]")
         self.pinger.phase = "finalisation of the deletion"
-        self.wait_shown("tableWidgetInstalledMaps/desc_Region2", 60, text="Pending deletion")
+        self.wait_shown("tableWidgetInstalledMaps/desc_Region_2", 60, text="Pending deletion")
         self.finalisation("finalisation of the deletion", after)
         self.desktop.park_pointer()
         self.screenshot("04-pending-deletion")
@@ -482,7 +498,7 @@ class Run:
         # Every answer of the update service stops after its first bytes: the map is mid-file.
         self.control("update", {"stall": 60, "stall_after": 4})
         picture = self.tray_picture()
-        self.click("tableWidgetAddedMaps/btnaction_Region3")
+        self.click("tableWidgetAddedMaps/btnaction_Region_3")
         time.sleep(1)
         before = self.stick_snapshot("A")
         after = len(self.log())
@@ -627,6 +643,15 @@ class Run:
         check(execs and os.path.basename(self.options.program) in execs[0], "the entry's Exec is %s" % execs)
 
     def step8_quit(self):
+        if not self.features["map actions"] and self.plugged:
+            # The quit question's answers are the map screen's actions: without them the stick goes.
+            print("step 8 without the map screen's actions: the sticks are pulled first", flush=True)
+            after = len(self.log())
+            for stick in sorted(self.plugged):
+                self.rig_command("unplug " + stick)
+            check(wait_until(lambda: any(self.log().find("New state: %s " % state, after) >= 0
+                                         for state in ("NoDeviceConnected", "ErrorUsbRemoved")), 30, 0.1),
+                  "pulling the sticks changed no state")
         self.quit_program(5)
 
     def step9_late_tray(self):
