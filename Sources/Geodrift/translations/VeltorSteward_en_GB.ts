@@ -313,6 +313,168 @@ Are you sure that you want to discard this map?</translation>
     </message>
 </context>
 <context>
+    <name>NdsPopupDialog</name>
+    <message>
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>Not ready</source>
+        <translation>Not ready</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>See help</source>
+        <translation>See help</translation>
+    </message>
+    <message>
+        <source>Manage maps</source>
+        <translation>Manage maps</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Full map download in progress</source>
+        <translation>Full map download in progress</translation>
+    </message>
+    <message>
+        <source>Connect a USB stick to your computer to use the %1. It must contain the update information from your vehicle.</source>
+        <translation>Connect a USB stick to your computer to use the %1. It must contain the update information from your vehicle.</translation>
+    </message>
+    <message>
+        <source>Checking your USB stick. Please wait. Please do not disconnect your USB stick.</source>
+        <translation>Checking your USB stick. Please wait. Please do not disconnect your USB stick.</translation>
+    </message>
+    <message>
+        <source>Connect your USB stick to your vehicle to load update information.</source>
+        <translation>Connect your USB stick to your vehicle to load update information.</translation>
+    </message>
+    <message>
+        <source>Something is wrong with the configuration file on your computer. REINSTALL TOOL?</source>
+        <translation>Something is wrong with the configuration file on your computer. REINSTALL TOOL?</translation>
+    </message>
+    <message>
+        <source>Something has gone wrong. Please connect the USB stick to your vehicle again.</source>
+        <translation>Something has gone wrong. Please connect the USB stick to your vehicle again.</translation>
+    </message>
+    <message>
+        <source>We cannot check for updates without an internet connection. Please check if your computer is connected to the internet.</source>
+        <translation>We cannot check for updates without an internet connection. Please check if your computer is connected to the internet.</translation>
+    </message>
+    <message>
+        <source>Not enough space available on the USB stick. Create some free space to continue using this application.</source>
+        <translation>Not enough space available on the USB stick. Create some free space to continue using this application.</translation>
+    </message>
+    <message>
+        <source>The USB stick has been removed while the system was still accessing it. This may have resulted in corrupted data.</source>
+        <translation>The USB stick has been removed while the system was still accessing it. This may have resulted in corrupted data.</translation>
+    </message>
+    <message>
+        <source>I understand</source>
+        <translation>I understand</translation>
+    </message>
+    <message>
+        <source>Checking for available map updates. Please do not disconnect your USB stick.</source>
+        <translation>Checking for available map updates. Please do not disconnect your USB stick.</translation>
+    </message>
+    <message>
+        <source>No maps installed</source>
+        <translation>No maps installed</translation>
+    </message>
+    <message>
+        <source>There are no maps installed on your vehicle&apos;s navigation system. Click on the link below to get maps.</source>
+        <translation>There are no maps installed on your vehicle&apos;s navigation system. Click on the link below to get maps.</translation>
+    </message>
+    <message>
+        <source>Full map update required</source>
+        <translation>Full map update required</translation>
+    </message>
+    <message>
+        <source>Update full map</source>
+        <translation>Update full map</translation>
+    </message>
+    <message>
+        <source>Updates available:</source>
+        <translation>Updates available:</translation>
+    </message>
+    <message>
+        <source>Updates ready</source>
+        <translation>Updates ready</translation>
+    </message>
+    <message>
+        <source>This USB stick already contains map updates. Please connect it to your vehicle to transfer the map updates to your navigation system.</source>
+        <translation>This USB stick already contains map updates. Please connect it to your vehicle to transfer the map updates to your navigation system.</translation>
+    </message>
+    <message>
+        <source>Your navigation system is up to date</source>
+        <translation>Your navigation system is up to date</translation>
+    </message>
+    <message>
+        <source>USB stick</source>
+        <translation>USB stick</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
+</context>
+<context>
+    <name>NdsPreferencesScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Start %APPNAME% when the computer starts (recommended)</source>
+        <translation>Start %APPNAME% when the computer starts (recommended)</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Save settings</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>Version %CURRENTVERSION%</source>
+        <translation>Version %CURRENTVERSION%</translation>
+    </message>
+    <message>
+        <source>Terms and Conditions</source>
+        <translation>Terms and Conditions</translation>
+    </message>
+    <message>
+        <source>Veltor software that fall under open source licenses</source>
+        <translation>Veltor software that fall under open source licenses</translation>
+    </message>
+    <message>
+        <source>Copyright notices applicable to the use of Veltor’s map data</source>
+        <translation>Copyright notices applicable to the use of Veltor’s map data</translation>
+    </message>
+</context>
+<context>
     <name>OstrandNdsHeaderWidget</name>
     <message>
         <source>Map updates</source>
@@ -449,6 +611,18 @@ Are you sure that you want to discard this map?</translation>
     <message>
         <source>Later</source>
         <translation>Later</translation>
+    </message>
+    <message>
+        <source>Get the latest Version of the %1 Application</source>
+        <translation>New version Updates available&lt;/source&gt;
+        &lt;translation&gt;New version Updates available&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Get the latest Version of the %1 Application</translation>
+    </message>
+    <message>
+        <source>Tool Update</source>
+        <translation>Tool Update</translation>
     </message>
 </context>
 <context>

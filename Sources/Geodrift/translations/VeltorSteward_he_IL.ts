@@ -313,6 +313,168 @@ Are you sure that you want to discard this map?</source>
     </message>
 </context>
 <context>
+    <name>NdsPopupDialog</name>
+    <message>
+        <source>Not connected</source>
+        <translation>לא מחובר</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>מחובר</translation>
+    </message>
+    <message>
+        <source>Not ready</source>
+        <translation>לא מוכן</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>שגיאה</translation>
+    </message>
+    <message>
+        <source>See help</source>
+        <translation>לעזרה</translation>
+    </message>
+    <message>
+        <source>Manage maps</source>
+        <translation>ניהול מפות</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>נסה שוב</translation>
+    </message>
+    <message>
+        <source>Full map download in progress</source>
+        <translation>הורדת מפה מלאה מתבצעת</translation>
+    </message>
+    <message>
+        <source>Connect a USB stick to your computer to use the %1. It must contain the update information from your vehicle.</source>
+        <translation>חבר התקן USB למחשב כדי להשתמש ב-%1. עליו להכיל את נתוני העדכון מהרכב שלך.</translation>
+    </message>
+    <message>
+        <source>Checking your USB stick. Please wait. Please do not disconnect your USB stick.</source>
+        <translation>התקן ה-USB נבדק. אנא המתן. אין לנתק את התקן ה-USB.</translation>
+    </message>
+    <message>
+        <source>Connect your USB stick to your vehicle to load update information.</source>
+        <translation>חבר את התקן ה-USB לרכב כדי לטעון את נתוני העדכון.</translation>
+    </message>
+    <message>
+        <source>Something is wrong with the configuration file on your computer. REINSTALL TOOL?</source>
+        <translation>קיימת בעיה בקובץ התצורה במחשב שלך. להתקין מחדש את היישום?</translation>
+    </message>
+    <message>
+        <source>Something has gone wrong. Please connect the USB stick to your vehicle again.</source>
+        <translation>משהו השתבש. אנא חבר שוב את התקן ה-USB לרכב.</translation>
+    </message>
+    <message>
+        <source>We cannot check for updates without an internet connection. Please check if your computer is connected to the internet.</source>
+        <translation>לא ניתן לחפש עדכונים ללא חיבור לאינטרנט. אנא בדוק אם המחשב שלך מחובר לאינטרנט.</translation>
+    </message>
+    <message>
+        <source>Not enough space available on the USB stick. Create some free space to continue using this application.</source>
+        <translation>אין מספיק מקום פנוי בהתקן ה-USB. פנה מקום כדי להמשיך להשתמש ביישום.</translation>
+    </message>
+    <message>
+        <source>The USB stick has been removed while the system was still accessing it. This may have resulted in corrupted data.</source>
+        <translation>התקן ה-USB הוסר בזמן שהמערכת עדיין ניגשה אליו. ייתכן שהנתונים נפגמו.</translation>
+    </message>
+    <message>
+        <source>I understand</source>
+        <translation>הבנתי</translation>
+    </message>
+    <message>
+        <source>Checking for available map updates. Please do not disconnect your USB stick.</source>
+        <translation>מתבצע חיפוש עדכוני מפות זמינים. אין לנתק את התקן ה-USB.</translation>
+    </message>
+    <message>
+        <source>No maps installed</source>
+        <translation>אין מפות מותקנות</translation>
+    </message>
+    <message>
+        <source>There are no maps installed on your vehicle&apos;s navigation system. Click on the link below to get maps.</source>
+        <translation>אין מפות מותקנות במערכת הניווט של הרכב. לחץ על הקישור למטה כדי לקבל מפות.</translation>
+    </message>
+    <message>
+        <source>Full map update required</source>
+        <translation>נדרש עדכון מפה מלא</translation>
+    </message>
+    <message>
+        <source>Update full map</source>
+        <translation>עדכון מפה מלאה</translation>
+    </message>
+    <message>
+        <source>Updates available:</source>
+        <translation>עדכונים זמינים:</translation>
+    </message>
+    <message>
+        <source>Updates ready</source>
+        <translation>העדכונים מוכנים</translation>
+    </message>
+    <message>
+        <source>This USB stick already contains map updates. Please connect it to your vehicle to transfer the map updates to your navigation system.</source>
+        <translation>התקן ה-USB כבר מכיל עדכוני מפות. אנא חבר אותו לרכב כדי להעביר את עדכוני המפות למערכת הניווט.</translation>
+    </message>
+    <message>
+        <source>Your navigation system is up to date</source>
+        <translation>מערכת הניווט שלך מעודכנת</translation>
+    </message>
+    <message>
+        <source>USB stick</source>
+        <translation>התקן USB</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>סגור</translation>
+    </message>
+</context>
+<context>
+    <name>NdsPreferencesScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>הגדרות</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>כללי</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>אודות</translation>
+    </message>
+    <message>
+        <source>Start %APPNAME% when the computer starts (recommended)</source>
+        <translation>הפעל את %APPNAME% עם הפעלת המחשב (מומלץ)</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>שפה:</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ביטול</translation>
+    </message>
+    <message>
+        <source>Save settings</source>
+        <translation>שמור הגדרות</translation>
+    </message>
+    <message>
+        <source>Version %CURRENTVERSION%</source>
+        <translation>גרסה %CURRENTVERSION%</translation>
+    </message>
+    <message>
+        <source>Terms and Conditions</source>
+        <translation>תנאים והגבלות</translation>
+    </message>
+    <message>
+        <source>Veltor software that fall under open source licenses</source>
+        <translation>תוכנות Veltor הכפופות לרישיונות קוד פתוח</translation>
+    </message>
+    <message>
+        <source>Copyright notices applicable to the use of Veltor’s map data</source>
+        <translation>הודעות זכויות יוצרים החלות על השימוש בנתוני המפות של Veltor</translation>
+    </message>
+</context>
+<context>
     <name>OstrandNdsHeaderWidget</name>
     <message>
         <source>Map updates</source>
@@ -449,6 +611,14 @@ Are you sure that you want to discard this map?</source>
     <message>
         <source>Later</source>
         <translation>מאוחר יותר</translation>
+    </message>
+    <message>
+        <source>Get the latest Version of the %1 Application</source>
+        <translation>קבל את הגרסה העדכנית של יישום %1</translation>
+    </message>
+    <message>
+        <source>Tool Update</source>
+        <translation>עדכון היישום</translation>
     </message>
 </context>
 <context>

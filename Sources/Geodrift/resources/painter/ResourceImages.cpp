@@ -474,6 +474,13 @@ bool ResourceImages::PaintAll()
     save(QStringLiteral("Popup/chevron-forward.png"), icon(8, [](QPainter& p) { chevron(p, true, kBlue); }));
     save(QStringLiteral("Popup/chevron-forward-right.png"),
          icon(8, [](QPainter& p) { chevron(p, false, kBlue); }));
+    // The preferences' language list: its drop-down button.
+    save(QStringLiteral("Preferences/arrow-down.png"), icon(10, [](QPainter& p) {
+             p.translate(24, 24);
+             p.rotate(90);
+             p.translate(-24, -24);
+             chevron(p, true, kGrey);
+         }));
 
     // The old main window form's frame and button.
     save(QStringLiteral("OldImages/TopAreaStyle.png"), icon(24, [](QPainter& p) {

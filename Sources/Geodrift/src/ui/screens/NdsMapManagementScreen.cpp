@@ -7,6 +7,7 @@
 #include "ui/common/DesktopPlatform.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/LogTag.h"
+#include "ui/common/WebPages.h"
 #include "ui/preferences/NdsPreferencesScreen.h"
 #include "ui/rows/TableViewMapRow.h"
 #include "ui/screens/MapScreenFonts.h"
@@ -172,7 +173,7 @@ QString NdsMapManagementScreen::shopBaseUrl()
 
 QString NdsMapManagementScreen::supportUrl()
 {
-    return ApplicationConfig::instance().webShopOrigin() + QStringLiteral("/%1/support.html#geodrift");
+    return WebPages::supportPage(QStringLiteral("%1"));
 }
 
 void NdsMapManagementScreen::showScreen()
