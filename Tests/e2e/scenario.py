@@ -31,7 +31,7 @@ STEP_FEATURES = {
     4: ["supervisor", "map tables", "map actions"],
     5: ["supervisor", "pop-up", "map tables", "map actions"],
     6: ["supervisor", "pop-up", "map tables", "map actions", "full maps"],
-    7: ["preferences"],
+    7: ["preferences", "map actions"],
     9: ["pop-up"],
 }
 START_DELAY = 0.5  # the program's fixed wait before it puts up its tray icon
@@ -141,6 +141,7 @@ class Run:
         self.step_name = "setting up"
         self.pings = {}
         self.plugged = set()
+        self.last_icon_click = 0.0
 
     # --- paths of the isolated home ---------------------------------------------------------
     def home_path(self, variable, *parts):
@@ -283,10 +284,16 @@ class Run:
         check(icon, "no tray icon of the program in the tray")
         return icon
 
+    def click_icon(self, button=1):
+        """Clicks the tray icon, never within the double-click time of the click before."""
+        time.sleep(max(0.0, self.last_icon_click + 0.8 - time.monotonic()))
+        self.desktop.click_centre(self.tray_icon(), button)
+        self.last_icon_click = time.monotonic()
+
     def tray_menu(self, entry, ends_program=False):
         """Right-clicks the icon and picks an entry of the menu: by its text, or by its place
         (0 "Open application", 1 "Settings", 2 "Quit") in any language."""
-        self.desktop.click_centre(self.tray_icon(), 3)
+        self.click_icon(3)
         menu = self.wait_shown("MainWindow/@QMenu")
         if isinstance(entry, int):
             entry = menu["items"][entry]
@@ -351,7 +358,7 @@ class Run:
         check(self.program.poll() is None, "the first program ended when the second started")
         self.desktop.park_pointer()
         self.screenshot("01-tray")
-        self.desktop.click_centre(self.tray_icon(), 3)
+        self.click_icon(3)
         menu = self.wait_shown("MainWindow/@QMenu")
         check(menu.get("items") == ["Open application", "Settings", "Quit"], "the tray menu holds %s" % menu.get("items"))
         self.screenshot("01-tray-menu")
@@ -408,9 +415,9 @@ class Run:
         check(count["text"].isdigit() and int(count["text"]) > 0, "the pop-up's count is %r" % count["text"])
         self.popup_placement()
         self.screenshot("02-popup-updates-available")
-        self.desktop.click_centre(self.tray_icon())
+        self.click_icon()
         self.wait_hidden("NdsPopupDialog")
-        self.desktop.click_centre(self.tray_icon())
+        self.click_icon()
         self.wait_shown("NdsPopupDialog")
         self.click("NdsPopupDialog/[Manage maps]")
         self.wait_shown("NdsMapManagementScreen")
@@ -525,7 +532,7 @@ class Run:
         self.rig_command("plug B")
         self.wait_states(["ChartfixesAvailable"], 90, after)
         if not self.probe.shown("NdsPopupDialog"):
-            self.desktop.click_centre(self.tray_icon())
+            self.click_icon()
         self.click("NdsPopupDialog/[Manage maps]")
         self.click("pushButtonAddMaps")
         self.click("NdsMapManagementScreen/[Reset map]")
@@ -608,7 +615,7 @@ class Run:
         check(tab["text"] not in ("", "Map updates"), "the screen is not German: %r" % tab["text"])
         self.desktop.park_pointer()
         self.screenshot("07-german-screen")
-        self.desktop.click_centre(self.tray_icon(), 3)
+        self.click_icon(3)
         menu = self.wait_shown("MainWindow/@QMenu")
         self.screenshot("07-german-tray-menu")
         self.desktop.keys("Escape")
@@ -658,18 +665,21 @@ class Run:
         if "B" not in self.plugged:
             self.rig_command("plug B")
         self.desktop.stop_tray()
+        start = len(self.log())
         self.program = self.start_program("late tray")
-        self.wait_log("Starting (version 2.9.0.386 build on: ", 20, 0)
+        self.wait_log("Starting (version 2.9.0.386 build on: ", 20, start)
         time.sleep(3)
         self.desktop.start_tray()
         self.attach()
-        icon = self.tray_icon(10)
+        self.tray_icon(10)
+        # B's check ends first: the pop-up it may show must not cross the click.
+        self.wait_log("onNdsFileTreeFinalized: Enter.", 60, start)
         time.sleep(1)
         if self.probe.shown("NdsPopupDialog"):
             # Shown by the stick's check already: the click must hide it, the next show it.
-            self.desktop.click_centre(icon)
+            self.click_icon()
             self.wait_hidden("NdsPopupDialog")
-        self.desktop.click_centre(icon)
+        self.click_icon()
         self.wait_shown("NdsPopupDialog", 10)
         self.desktop.park_pointer()
         self.screenshot("09-popup-after-late-tray")
