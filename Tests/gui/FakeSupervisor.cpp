@@ -11,6 +11,17 @@ void FakeSupervisor::record(const char* name, QVariantList args, const PackagePt
     iCalls.append({QLatin1String(name), std::move(args), package});
 }
 
+void FakeSupervisor::recordOperation(const char* name, QVariantList args, const PackagePtr& package)
+{
+    record(name, std::move(args), package);
+    if (iRefreshesOnOperations)
+        emit sendUpdateMainWindowUI();
+    if (iOperationHook) {
+        const Call call = iCalls.last(); // the hook may record more
+        iOperationHook(call);
+    }
+}
+
 QStringList FakeSupervisor::callNames() const
 {
     QStringList names;
@@ -23,12 +34,6 @@ int FakeSupervisor::count(const QString& name) const
 {
     return static_cast<int>(std::count_if(iCalls.cbegin(), iCalls.cend(),
                                           [&name](const Call& call) { return call.name == name; }));
-}
-
-void FakeSupervisor::operationDone()
-{
-    if (iRefreshesOnOperations)
-        emit sendUpdateMainWindowUI();
 }
 
 void FakeSupervisor::setProjectedMapSpace(qint64 free, qint64 used)
@@ -130,26 +135,22 @@ StickStorage FakeSupervisor::GetUsbStorageInfo() const
 
 void FakeSupervisor::UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate)
 {
-    record("UpdateMap", {aAutoUpdate}, aPackage);
-    operationDone();
+    recordOperation("UpdateMap", {aAutoUpdate}, aPackage);
 }
 
 void FakeSupervisor::CancelUpdate(const PackagePtr& aPackage)
 {
-    record("CancelUpdate", {}, aPackage);
-    operationDone();
+    recordOperation("CancelUpdate", {}, aPackage);
 }
 
 void FakeSupervisor::DeleteMap(const PackagePtr& aPackage)
 {
-    record("DeleteMap", {}, aPackage);
-    operationDone();
+    recordOperation("DeleteMap", {}, aPackage);
 }
 
 void FakeSupervisor::RestoreMap(const PackagePtr& aPackage)
 {
-    record("RestoreMap", {}, aPackage);
-    operationDone();
+    recordOperation("RestoreMap", {}, aPackage);
 }
 
 void FakeSupervisor::OnUpdateInstalledPackagesInProgress()

@@ -50,6 +50,9 @@ public:
     void setRefreshesOnOperations(bool refreshes) { iRefreshesOnOperations = refreshes; }
     // Runs inside Start(), for tests of what exists when the supervisor is started.
     void setStartHook(std::function<void()> hook) { iStartHook = std::move(hook); }
+    // Runs inside each map operation (UpdateMap, CancelUpdate, DeleteMap, RestoreMap) after it
+    // is recorded, as the real supervisor refreshes the screens before such a call returns.
+    void setOperationHook(std::function<void(const Call&)> hook) { iOperationHook = std::move(hook); }
 
     qint64 pendingRequiredMapSpace() const { return iPendingRequired; }
     qint64 pendingReleasedMapSpace() const { return iPendingReleased; }
@@ -94,7 +97,7 @@ public slots:
 
 private:
     void record(const char* name, QVariantList args = {}, const PackagePtr& package = PackagePtr()) const;
-    void operationDone();
+    void recordOperation(const char* name, QVariantList args, const PackagePtr& package);
 
     PackageList iPackages;
     QSet<const InstalledPackageWithState*> iNotNavigation;
@@ -112,4 +115,5 @@ private:
     bool iRefreshesOnOperations = false;
     mutable QVector<Call> iCalls;
     std::function<void()> iStartHook;
+    std::function<void(const Call&)> iOperationHook;
 };

@@ -335,9 +335,8 @@ TEST_F(MapRowsTest, ACancelWhoseHandlerRebuildsTheTablesLetsItsRowGoOnlyAfterThe
                      &NdsMapManagementScreen::AdjustUpdatesModel);
     QPointer<TableViewMapRow> row = MapTables::mapRow(s.tableWidgetChartfixes, "Saxony");
     ASSERT_FALSE(row.isNull());
+    // The screen's own handler of the row's button cancels.
     QPushButton* cancel = row->form()->pushButtonMapAction;
-    QObject::connect(cancel, &QPushButton::clicked, iSupervisor.get(),
-                     [this, saxony] { iSupervisor->CancelUpdate(saxony); });
 
     cancel->click();
     EXPECT_EQ(iSupervisor->count("CancelUpdate"), 1);

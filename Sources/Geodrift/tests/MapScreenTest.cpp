@@ -319,13 +319,12 @@ TEST_F(MapScreenTest, WithAFullMapManagerItsDownloadReportsArriveQueued)
     manager->emitDownloadProgress(QStringLiteral("EU-1"), 5'000'000'000LL, 6'000'000'000LL);
     manager->emitDownloadComplete(QStringLiteral("EU-1"), NWholechart::IManager::ResultChecksumMismatch);
     manager->emitDownloadPaused(QStringLiteral("EU-1"));
-    for (const char* slot :
-         {"onDownloadingProgress", "onFullMapDownloadComplete", "onFullMapDownloadPaused"}) {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            log.contains(QStringLiteral("NdsMapManagementScreen::%1").arg(QLatin1String(slot)),
-                         QStringLiteral("Enter.")),
-            5000);
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return iSupervisor->GetState() == ApplicationState::ErrorConnectionLost; }, 5000));
+    EXPECT_EQ(iSupervisor->pendingRequiredMapSpace(), 5'000'000'000LL);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("NdsMapManagementScreen::onFullMapDownloadComplete"),
+                     QStringLiteral("Recieved onFullMapDownloadComplete for map EU-1 with result 3")));
 }
 
 TEST_F(MapScreenTest, TheSlotsKeepTheirOrderInTheMetaObject)

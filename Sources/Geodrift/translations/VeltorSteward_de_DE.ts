@@ -172,6 +172,28 @@
         <source>Full map reset &amp; update</source>
         <translation>Karte vollständig zurücksetzen &amp; aktualisieren</translation>
     </message>
+    <message>
+        <source>Accessing information on the USB stick</source>
+        <translation>Zugriff auf Informationen auf dem USB-Stick</translation>
+    </message>
+    <message>
+        <source>Map updates ready to be installed on the navigation system</source>
+        <translation>Kartenaktualisierungen bereit zur Installation im Navigationssystem</translation>
+    </message>
+    <message>
+        <source>Please do not disconnect your USB stick from the computer</source>
+        <translation>Bitte trennen Sie Ihren USB-Stick nicht vom Computer</translation>
+    </message>
+    <message>
+        <source>To complete installation of updates, connect your USB stick to your vehicle and follow the
+instructions on the display.</source>
+        <translation>Um die Installation der Aktualisierungen abzuschließen, verbinden Sie Ihren USB-Stick mit Ihrem Fahrzeug und folgen Sie den
+Anweisungen auf dem Display.</translation>
+    </message>
+    <message>
+        <source>%1 free of %2</source>
+        <translation>%1 frei von %2</translation>
+    </message>
 </context>
 <context>
     <name>NdsMessageScreen</name>

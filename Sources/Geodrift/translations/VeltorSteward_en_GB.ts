@@ -172,6 +172,28 @@
         <source>Full map reset &amp; update</source>
         <translation>Full map reset &amp; update</translation>
     </message>
+    <message>
+        <source>Accessing information on the USB stick</source>
+        <translation>Accessing information on the USB stick</translation>
+    </message>
+    <message>
+        <source>Map updates ready to be installed on the navigation system</source>
+        <translation>Map updates ready to be installed on the navigation system</translation>
+    </message>
+    <message>
+        <source>Please do not disconnect your USB stick from the computer</source>
+        <translation>Please do not disconnect your USB stick from the computer</translation>
+    </message>
+    <message>
+        <source>To complete installation of updates, connect your USB stick to your vehicle and follow the
+instructions on the display.</source>
+        <translation>To complete installation of updates, connect your USB stick to your vehicle and follow the
+instructions on the display.</translation>
+    </message>
+    <message>
+        <source>%1 free of %2</source>
+        <translation>%1 free of %2</translation>
+    </message>
 </context>
 <context>
     <name>NdsMessageScreen</name>

@@ -172,6 +172,28 @@
         <source>Full map reset &amp; update</source>
         <translation>איפוס ועדכון מלא של המפה</translation>
     </message>
+    <message>
+        <source>Accessing information on the USB stick</source>
+        <translation>מתבצעת גישה למידע בכונן ה-USB</translation>
+    </message>
+    <message>
+        <source>Map updates ready to be installed on the navigation system</source>
+        <translation>עדכוני מפות מוכנים להתקנה במערכת הניווט</translation>
+    </message>
+    <message>
+        <source>Please do not disconnect your USB stick from the computer</source>
+        <translation>נא לא לנתק את כונן ה-USB מהמחשב</translation>
+    </message>
+    <message>
+        <source>To complete installation of updates, connect your USB stick to your vehicle and follow the
+instructions on the display.</source>
+        <translation>להשלמת התקנת העדכונים, חברו את כונן ה-USB לרכב ופעלו לפי
+ההוראות שעל המסך.</translation>
+    </message>
+    <message>
+        <source>%1 free of %2</source>
+        <translation>%1 פנויים מתוך %2</translation>
+    </message>
 </context>
 <context>
     <name>NdsMessageScreen</name>

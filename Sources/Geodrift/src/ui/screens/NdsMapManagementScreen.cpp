@@ -166,6 +166,11 @@ void NdsMapManagementScreen::logEnter(const char* operation) const
     Logger::LogAllowed(tag(operation), QStringLiteral("Enter."), true, Logger::ELogDetail, 0);
 }
 
+void NdsMapManagementScreen::log(const char* operation, const QString& text, quint32 level) const
+{
+    Logger::LogAllowed(tag(operation), text, true, static_cast<Logger::LogValues>(level), 0);
+}
+
 QString NdsMapManagementScreen::shopBaseUrl()
 {
     return ApplicationConfig::instance().webShopOrigin() + QStringLiteral("/%1/");

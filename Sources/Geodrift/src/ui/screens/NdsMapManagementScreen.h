@@ -16,11 +16,13 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
 #include <utility>
 
 class InstalledPackageWithState;
 class NdsPreferencesScreen;
 class QCloseEvent;
+class QProgressBar;
 class QResizeEvent;
 class QTableWidget;
 class ScreenSupervisor;
@@ -121,6 +123,8 @@ public:
     // Delete mode and package rows.
     void updateDeleteButton();
     void refreshPackageRows(const PackagePtr& package);
+    // Fills every row of the full map again.
+    void refreshFullMapRows(const QString& mapId);
 
     // Rows of the tables.
     void addTitleRow(QTableWidget* table, int row, const QString& title);
@@ -190,6 +194,21 @@ private:
     void releaseMapRows();
     // The height of a message row standing alone in its table.
     int standaloneMessageRowHeight() const;
+
+    // Helpers of the bars, the pages, the actions and the full maps.
+    void log(const char* operation, const QString& text, quint32 level) const;
+    // The supervisor's full-map manager; null when there is none.
+    std::shared_ptr<NWholechart::IManager> fullMapManager() const;
+    // A free-space bar's value; a space that gives none is logged and shows 0.
+    void setSpaceBar(QProgressBar* bar, qint64 used, qint64 free, const char* operation);
+    // A message on the map-area page, the tabs locked as for every message.
+    void showOnMapArea(NdsMessageScreen::MessageScreenType type, const QString& fullMapId);
+    // "Installed maps" and "Add maps": the unsaved-preferences question, or the tab.
+    void selectTabOfButton(int tab);
+    // Starts (or resumes) a full-map download and shows its progress page.
+    void startFullMapDownload(const QString& mapId, bool newDownload);
+    // Opens a web page in the browser; "%1" in the pattern is the language code of the links.
+    void openLocalisedPage(const QString& pattern) const;
 
     bool iSkipSoftwareUpdateQuestion = false;
     bool iSoftwareUpdateDeferred = false;
