@@ -40,7 +40,7 @@ constexpr const char* kOfferedMap = "CP-VL-ZEPH.NAM.NDS-2.0.0";
 constexpr std::uint64_t kMapBytes = 4u << 20;
 
 // The product of the generated set on the stick: region 1 installed with an update waiting,
-// region 2 installed, region 3 only in the catalog.
+// region 2 installed at the newest version, region 3 only in the catalog.
 void writeStick(const std::string& stick, const GeneratedStick& generated)
 {
     const std::string metaData = stick + "/VeltorNDSUpdate/meta_data";
@@ -51,8 +51,12 @@ void writeStick(const std::string& stick, const GeneratedStick& generated)
     if (run("sqlite3 " + shellQuote(product) +
             " 'DELETE FROM updateRegionTable WHERE updateRegionId = 3;"
             " DELETE FROM bBlockCompVersionTable WHERE updateRegionId = 3;"
-            " DELETE FROM urBuildingBlockVersionTable WHERE uri LIKE '\\''R3/%'\\'';'") != 0)
-        throw std::runtime_error("cannot take region 3 off " + product);
+            " DELETE FROM urBuildingBlockVersionTable WHERE uri LIKE '\\''R3/%'\\'';"
+            " INSERT OR IGNORE INTO versionTable VALUES (2, '\\''2016.Q2'\\'', '\\''2016-01-15 "
+            "00:00:00'\\'');"
+            " UPDATE updateRegionTable SET versionId = 2 WHERE updateRegionId = 2;"
+            " UPDATE bBlockCompVersionTable SET versionId = 2 WHERE updateRegionId = 2;'") != 0)
+        throw std::runtime_error("cannot set the regions of " + product);
     FullMapService::writeStick(stick, FullMapDocuments::Group{});
     if (run("cd " + shellQuote(stick + "/VeltorNDSUpdate") +
             " && find . -type f ! -name CHECKSUMS.MD5 -print0 | xargs -0 md5sum > CHECKSUMS.MD5") != 0)
