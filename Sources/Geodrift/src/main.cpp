@@ -7,6 +7,7 @@
 #include "platform/Elevation.h"
 #include "platform/TerminationSignals.h"
 #include "supervisor/NdsStewardManager.h"
+#include "ui/common/TestProbe.h"
 #include "ui/tray/MainWindow.h"
 
 #include <Logger/Logger.h>
@@ -70,6 +71,7 @@ int main(int argc, char* argv[])
                      Qt::QueuedConnection);
     applicationMutex->start(QThread::InheritPriority);
 
+    TestProbe::Start(&application);
     if (TestHooks::ExitWhenStarted())
         QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
     log("starting the application", Logger::ELogDetail);
