@@ -73,17 +73,21 @@ new_window() { comm -13 <(echo "$windows_before") <(program_windows) | head -1; 
 # $windows_before: the program's windows before it could make the pop-up.
 check_popup() {
     local name=$1 expected=$2 x=$3 y=$4 popup=
+    local X Y WIDTH HEIGHT SCREEN WINDOW panel_top
+    # A pop-up the program showed by itself may have faded out before the pointer reached it on a
+    # loaded machine: then the icon is clicked for a fresh one.
     for _ in $(seq 30); do
         popup=$(new_window)
-        [ -n "$popup" ] && break
+        if [ -n "$popup" ] && eval "$(xdotool getwindowgeometry --shell "$popup" 2>/dev/null)"; then
+            xdotool mousemove $((X + WIDTH / 2)) $((Y + 20))
+            sleep 0.5 # the pointer on it: full opacity, painted
+            program_windows | grep -qx "$popup" && break
+        fi
+        popup=
         xdotool mousemove "$x" "$y" click 1
         wait_for '[ -n "$(new_window)" ]' 20 || true
     done
-    [ -n "$popup" ] || fail "$name: a left click on the icon showed no pop-up"
-    local X Y WIDTH HEIGHT SCREEN WINDOW panel_top
-    eval "$(xdotool getwindowgeometry --shell "$popup")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + 20))
-    sleep 0.5 # the pointer on it: full opacity, painted
+    [ -n "$popup" ] || fail "$name: a left click on the icon showed no pop-up that stayed under the pointer"
     import -window root "$out/$name.png"
     panel_top=$(xwininfo -id "$panel" | awk '/Absolute upper-left Y/ {print $4}')
     echo "$name: pop-up ${WIDTH}x$HEIGHT+$X+$Y, panel top $panel_top, icon centre $x"
