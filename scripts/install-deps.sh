@@ -9,7 +9,7 @@ packages=(
   libcrypto++-dev
   liblzma-dev xz-utils
   libgtest-dev libgmock-dev googletest
-  openssl coreutils
+  openssl coreutils ca-certificates
   qtbase5-dev qttools5-dev-tools xvfb xauth
   libcurl4-openssl-dev curl libssl-dev
   rapidjson-dev
@@ -23,6 +23,9 @@ packages+=(qttools5-dev qttools5-dev-tools qtbase5-dev-tools fonts-liberation2 d
 # The tray icon's screenshot test: a virtual X display with a window manager and a system tray,
 # window queries, a pointer to open the tray menu, and the screen grab.
 packages+=(xvfb xauth openbox trayer x11-utils xdotool imagemagick)
+# The end-to-end run (Tests/e2e): the same desktop in a D-Bus session of its own, the autostart
+# entry's validator and the fonts of the screens.
+packages+=(dbus desktop-file-utils fonts-liberation2)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,17 @@ void FakeSupervisor::record(const char* name, QVariantList args, const PackagePt
     iCalls.append({QLatin1String(name), std::move(args), package});
 }
 
+void FakeSupervisor::recordOperation(const char* name, QVariantList args, const PackagePtr& package)
+{
+    record(name, std::move(args), package);
+    if (iRefreshesOnOperations)
+        emit sendUpdateMainWindowUI();
+    if (iOperationHook) {
+        const Call call = iCalls.last(); // the hook may record more
+        iOperationHook(call);
+    }
+}
+
 QStringList FakeSupervisor::callNames() const
 {
     QStringList names;
@@ -81,6 +92,17 @@ bool FakeSupervisor::IsNavigationType(const PackagePtr& aPackage) const
     return !iNotNavigation.contains(aPackage.data());
 }
 
+ScreenSupervisor::PackageList FakeSupervisor::NavigationPackages(const PackageList& aPackages) const
+{
+    record("NavigationPackages");
+    PackageList selected;
+    for (const PackagePtr& package : aPackages) {
+        if (!iNotNavigation.contains(package.data()))
+            selected.append(package);
+    }
+    return selected;
+}
+
 qint64 FakeSupervisor::GetProjectedFreeMapSpace() const
 {
     record("GetProjectedFreeMapSpace");
@@ -113,22 +135,22 @@ StickStorage FakeSupervisor::GetUsbStorageInfo() const
 
 void FakeSupervisor::UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate)
 {
-    record("UpdateMap", {aAutoUpdate}, aPackage);
+    recordOperation("UpdateMap", {aAutoUpdate}, aPackage);
 }
 
 void FakeSupervisor::CancelUpdate(const PackagePtr& aPackage)
 {
-    record("CancelUpdate", {}, aPackage);
+    recordOperation("CancelUpdate", {}, aPackage);
 }
 
 void FakeSupervisor::DeleteMap(const PackagePtr& aPackage)
 {
-    record("DeleteMap", {}, aPackage);
+    recordOperation("DeleteMap", {}, aPackage);
 }
 
 void FakeSupervisor::RestoreMap(const PackagePtr& aPackage)
 {
-    record("RestoreMap", {}, aPackage);
+    recordOperation("RestoreMap", {}, aPackage);
 }
 
 void FakeSupervisor::OnUpdateInstalledPackagesInProgress()

@@ -30,7 +30,8 @@ public:
 
     // --- What it answers -----------------------------------------------------------------------
     void setPackages(const PackageList& packages) { iPackages = packages; }
-    // IsNavigationType answers false for this package (true for every other one).
+    // IsNavigationType answers false for this package (true for every other one);
+    // NavigationPackages leaves it out.
     void setNotNavigation(const PackagePtr& package) { iNotNavigation.insert(package.data()); }
     void setProjectedMapSpace(qint64 free, qint64 used);
     void setUsbStorageInfo(const StickStorage& storage) { iStorage = storage; }
@@ -44,8 +45,14 @@ public:
     void setDownloading(bool downloading, bool emitChange = false);
     // The state without StewardManager's guard (any state from any state), then announced.
     void enterState(ApplicationState state);
+    // UpdateMap, CancelUpdate, DeleteMap and RestoreMap emit sendUpdateMainWindowUI before they
+    // return, as the real supervisor may (off by default).
+    void setRefreshesOnOperations(bool refreshes) { iRefreshesOnOperations = refreshes; }
     // Runs inside Start(), for tests of what exists when the supervisor is started.
     void setStartHook(std::function<void()> hook) { iStartHook = std::move(hook); }
+    // Runs inside each map operation (UpdateMap, CancelUpdate, DeleteMap, RestoreMap) after it
+    // is recorded, as the real supervisor refreshes the screens before such a call returns.
+    void setOperationHook(std::function<void(const Call&)> hook) { iOperationHook = std::move(hook); }
 
     qint64 pendingRequiredMapSpace() const { return iPendingRequired; }
     qint64 pendingReleasedMapSpace() const { return iPendingReleased; }
@@ -63,6 +70,7 @@ public:
     void SetFullMapDownloading(bool downloading) override;
     PackageList GetDownloadedPackagesWithState() const override;
     bool IsNavigationType(const PackagePtr& aPackage) const override;
+    PackageList NavigationPackages(const PackageList& aPackages) const override;
     qint64 GetProjectedFreeMapSpace() const override;
     qint64 GetProjectedUsedMapSpace() const override;
     void SetPendingRequiredMapSpace(qint64 aBytes) override;
@@ -89,6 +97,7 @@ public slots:
 
 private:
     void record(const char* name, QVariantList args = {}, const PackagePtr& package = PackagePtr()) const;
+    void recordOperation(const char* name, QVariantList args, const PackagePtr& package);
 
     PackageList iPackages;
     QSet<const InstalledPackageWithState*> iNotNavigation;
@@ -103,6 +112,8 @@ private:
     ApplicationState iLastDerivedState = ApplicationState::NoDeviceConnected;
     bool iDownloading = false;
     bool iFullMapDownloading = false;
+    bool iRefreshesOnOperations = false;
     mutable QVector<Call> iCalls;
     std::function<void()> iStartHook;
+    std::function<void(const Call&)> iOperationHook;
 };

@@ -119,6 +119,12 @@ PackageBuilder& PackageBuilder::downloadPercentage(int percentage)
     return *this;
 }
 
+PackageBuilder& PackageBuilder::productTypeMask(int mask)
+{
+    iTypeMask = mask;
+    return *this;
+}
+
 PackageBuilder& PackageBuilder::allRegions()
 {
     iRegion = 0;
@@ -140,8 +146,8 @@ QSharedPointer<InstalledPackageWithState> PackageBuilder::build() const
     NChartfix::TUpdateAction action;
     action.operation = how.action;
     const NChartfix::TInstalledPackage record(iName.toStdString(), kGroup, iProduct, iRegion, kBaseline,
-                                              kSupplier, version, version ? "2024.Q1" : "", "2024-01", 0,
-                                              std::move(candidates), iSize, action);
+                                              kSupplier, version, version ? "2024.Q1" : "", "2024-01",
+                                              iTypeMask, std::move(candidates), iSize, action);
     auto package = QSharedPointer<Installed>::create(record);
     if (how.update)
         package->getUpdatePackage()->setPackageState(how.updateState);

@@ -34,6 +34,8 @@ public:
     PackageBuilder& downloadPercentage(int percentage);
     // The package stands for all regions of its product (region 0).
     PackageBuilder& allRegions();
+    // The product's type bits (bit 0: navigation); 0 by default.
+    PackageBuilder& productTypeMask(int mask);
 
     QSharedPointer<InstalledPackageWithState> build() const;
 
@@ -52,4 +54,5 @@ private:
     qint64 iRemovalSize = 10;
     QString iUpdateVersionName = QStringLiteral("2024.Q2");
     int iPercentage = 0;
+    int iTypeMask = 0;
 };

@@ -5,7 +5,7 @@
                  DIR/localedata/<id>/<language>.xml, DIR/maps/<file> (the map archives)
   --key VALUE  the API key that every "/package/..." request must carry (403 otherwise)
 
-GET /package/allrelated|metadata|downloadinfo|localedata?id=<id>&key=<key> answers the document
+GET [<gateway path>]/package/allrelated|metadata|downloadinfo|localedata?id=<id>&key=<key> answers the document
 as application/xml; localedata picks the language of "Accept-Language" and answers 406 when there
 is no document for it. A missing document gives 404, a missing or unsafe id 400.
 GET /maps/<file> answers the archive as application/x-tar with "Range: bytes=N-" resumption.
@@ -30,6 +30,9 @@ class FullMapHandler(testserver.FaultyHandler):
         if self.command not in ("GET", "HEAD"):
             return self.send_status(405)
         parts = self.url.path.strip("/").split("/")
+        # Behind a gateway's path ("/cuag/v1/package/metadata"), as the application asks.
+        if len(parts) > 2 and parts[-2] == "package":
+            parts = parts[-2:]
         if len(parts) == 2 and parts[0] == "maps":
             return self.serve_map(parts[1])
         if len(parts) == 2 and parts[0] == "package" and parts[1] in RESOURCES:

@@ -7,9 +7,10 @@
 
 namespace TestSupport {
 
-FullMapService::FullMapService()
+FullMapService::FullMapService(int port)
     : iServer(std::make_unique<HttpTestServer>(
-          "fullmap_server.py", std::vector<std::string>{"--root", iRoot.path(), "--key", kKey}))
+          "fullmap_server.py",
+          std::vector<std::string>{"--root", iRoot.path(), "--key", kKey, "--port", std::to_string(port)}))
 {
     std::filesystem::create_directories(iRoot.file("maps"));
 }

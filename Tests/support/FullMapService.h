@@ -24,7 +24,8 @@ class FullMapService
 public:
     static constexpr const char* kKey = "fullmap-test-key";
 
-    FullMapService();
+    // On a free port, or on the given one (a test that first finds the service missing).
+    explicit FullMapService(int port = 0);
 
     HttpTestServer& server() { return *iServer; }
     std::string baseUrl() const { return iServer->baseUrl(); }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -30,11 +31,14 @@ namespace {
 using File = ParallelValidation::File;
 using Verdicts = ParallelValidation::Verdicts;
 
-// Remembers on which threads the validator wrote its lines, and the lines.
+// Remembers on which threads the validator wrote its lines, and the lines. With waitForCompany,
+// the first thread to write holds its file until a second thread writes (or 5 s pass): on a loaded
+// machine one reader could otherwise take every file before the others were scheduled.
 class ThreadRecordingPrinter : public Log::IPrinter
 {
 public:
-    ThreadRecordingPrinter() : mLevel(Log::getLevel())
+    explicit ThreadRecordingPrinter(bool waitForCompany = false)
+        : mWaitForCompany(waitForCompany), mLevel(Log::getLevel())
     {
         Log::setLevel(Log::LevelDebug);
         Log::setPrinter(*this);
@@ -55,11 +59,17 @@ public:
 private:
     void add(const std::string&)
     {
-        const std::lock_guard<std::mutex> lock(mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         mThreads.insert(std::this_thread::get_id());
+        if (mWaitForCompany && mThreads.size() == 1)
+            mCompany.wait_for(lock, std::chrono::seconds(5), [this] { return mThreads.size() > 1; });
+        else
+            mCompany.notify_all();
     }
 
+    const bool mWaitForCompany;
     mutable std::mutex mMutex;
+    std::condition_variable mCompany;
     std::set<std::thread::id> mThreads;
     Log::Level mLevel;
 };
@@ -149,7 +159,7 @@ TEST_P(Batches, AnswerEachFileInItsPlace)
     files.push_back(signedFile("valid-2", size));
     files.push_back(signedFile("valid-3", 2 * size));
 
-    const ThreadRecordingPrinter printer;
+    const ThreadRecordingPrinter printer(GetParam().threaded);
     Progress progress;
     EXPECT_EQ(run(files, progress, Verdicts::Fresh),
               (std::vector<bool>{true, false, false, false, true, true}));

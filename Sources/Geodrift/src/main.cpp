@@ -6,7 +6,8 @@
 #include "platform/ApplicationMutex.h"
 #include "platform/Elevation.h"
 #include "platform/TerminationSignals.h"
-#include "supervisor/StandInStewardManager.h"
+#include "supervisor/NdsStewardManager.h"
+#include "ui/common/TestProbe.h"
 #include "ui/tray/MainWindow.h"
 
 #include <Logger/Logger.h>
@@ -45,8 +46,7 @@ int main(int argc, char* argv[])
     const TerminationSignals terminationSignals;
     ApplicationConfig::instance();
 
-    // TODO(supervisor wiring): NdsStewardManager takes the stand-in's place.
-    auto* supervisor = new StandInStewardManager();
+    auto* supervisor = new NdsStewardManager();
     const bool preferencesRead = supervisor->ReadPreferences();
     if (!QSslSocket::supportsSsl())
         log("Warning the Qt libraries do not support openssl", Logger::ELogWarning);
@@ -71,6 +71,7 @@ int main(int argc, char* argv[])
                      Qt::QueuedConnection);
     applicationMutex->start(QThread::InheritPriority);
 
+    TestProbe::Start(&application);
     if (TestHooks::ExitWhenStarted())
         QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
     log("starting the application", Logger::ELogDetail);

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
@@ -318,13 +319,12 @@ TEST_F(MapScreenTest, WithAFullMapManagerItsDownloadReportsArriveQueued)
     manager->emitDownloadProgress(QStringLiteral("EU-1"), 5'000'000'000LL, 6'000'000'000LL);
     manager->emitDownloadComplete(QStringLiteral("EU-1"), NWholechart::IManager::ResultChecksumMismatch);
     manager->emitDownloadPaused(QStringLiteral("EU-1"));
-    for (const char* slot :
-         {"onDownloadingProgress", "onFullMapDownloadComplete", "onFullMapDownloadPaused"}) {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            log.contains(QStringLiteral("NdsMapManagementScreen::%1").arg(QLatin1String(slot)),
-                         QStringLiteral("Enter.")),
-            5000);
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return iSupervisor->GetState() == ApplicationState::ErrorConnectionLost; }, 5000));
+    EXPECT_EQ(iSupervisor->pendingRequiredMapSpace(), 5'000'000'000LL);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("NdsMapManagementScreen::onFullMapDownloadComplete"),
+                     QStringLiteral("Recieved onFullMapDownloadComplete for map EU-1 with result 3")));
 }
 
 TEST_F(MapScreenTest, TheSlotsKeepTheirOrderInTheMetaObject)
@@ -448,7 +448,7 @@ TEST_P(BrandHeaders, OnlyTheBrandsHeaderShowsAndOnlyItIsRetranslatedAndRebuilt)
 
     // Retranslation re-reads the brand's header only, and rebuilds the tables while a tab can
     // be used.
-    screen.tableWidgetChartfixes->setRowCount(3);
+    screen.tableWidgetChartfixes->setRowCount(7);
     screen.retranslate();
     for (const auto& header : headers) {
         const bool own =
@@ -456,7 +456,8 @@ TEST_P(BrandHeaders, OnlyTheBrandsHeaderShowsAndOnlyItIsRetranslatedAndRebuilt)
         EXPECT_EQ(header.mapUpdates->text(), own ? QStringLiteral("Map updates") : QStringLiteral("stale"))
             << name(header.placeholder).toStdString();
     }
-    EXPECT_EQ(screen.tableWidgetChartfixes->rowCount(), brandCase.visible ? 0 : 3);
+    // Rebuilt from the empty package list: "Available updates" and "No updates available".
+    EXPECT_EQ(screen.tableWidgetChartfixes->rowCount(), brandCase.visible ? 2 : 7);
 
     Screenshots::save(&screen, QStringLiteral("screen"));
 }
@@ -482,14 +483,15 @@ TEST_F(MapScreenTest, RetranslateDoesNotRebuildWhileEveryTabIsDisabled)
          {zeph->pushButtonChartfixes, zeph->pushButtonInstalledMaps, zeph->pushButtonAddMaps})
         tab->setEnabled(false);
     zeph->pushButtonAddMaps->setText(QStringLiteral("stale"));
-    screen.tableWidgetInstalledMaps->setRowCount(2);
+    screen.tableWidgetInstalledMaps->setRowCount(7);
     screen.retranslate();
     EXPECT_EQ(zeph->pushButtonAddMaps->text(), QStringLiteral("Add maps")) << "the texts are re-read";
-    EXPECT_EQ(screen.tableWidgetInstalledMaps->rowCount(), 2) << "but nothing is rebuilt";
+    EXPECT_EQ(screen.tableWidgetInstalledMaps->rowCount(), 7) << "but nothing is rebuilt";
 
     zeph->pushButtonAddMaps->setEnabled(true);
     screen.retranslate();
-    EXPECT_EQ(screen.tableWidgetInstalledMaps->rowCount(), 0);
+    // Rebuilt from the empty package list: "Installed maps" and "No maps available".
+    EXPECT_EQ(screen.tableWidgetInstalledMaps->rowCount(), 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -532,12 +534,17 @@ TEST_F(MapScreenTest, RetranslateUpdatesTheHeadUnitBarAtOnceAndTheStickBar100MsL
 {
     NdsMapManagementScreen& screen = makeScreen();
     iSupervisor->clearCalls();
+    QElapsedTimer sinceRetranslate;
+    sinceRetranslate.start();
     screen.retranslate();
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetProjectedUsedMapSpace")), 1);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetProjectedFreeMapSpace")), 1);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
-    QTest::qWait(50); // a 100 ms timer cannot have fired
-    EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
+    QTest::qWait(50);
+    // A 100 ms timer cannot have fired yet, unless a loaded machine made the wait that long.
+    if (sinceRetranslate.elapsed() < 100) {
+        EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 1, 5000);
 }
 

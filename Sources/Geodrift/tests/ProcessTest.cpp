@@ -1,7 +1,19 @@
 // The program itself, started as a user would: one instance per user, a second start brings the
 // first forward and ends, SIGTERM and SIGINT run the exit sequence, a killed instance does not
-// block the next start, and the start-up writes its lines into Log.txt.
+// block the next start, the start-up writes its lines into Log.txt, and with the test build's
+// environment the program finds a stick on a made-up sysfs tree and checks it against the local
+// services.
 #include "IsolatedHome.h"
+
+#include "support/EngineWorld.h"
+
+#include "FakeSysfs.h"
+#include "Files.h"
+#include "FullMapDocuments.h"
+#include "FullMapService.h"
+#include "ServedMirror.h"
+#include "TempDir.h"
+#include "TestKeys.h"
 
 #include "QtPrinters.h"
 
@@ -15,6 +27,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -198,6 +211,52 @@ TEST_F(ProcessTest, MissingTranslationLeavesTheLanguageUntranslated)
     EXPECT_FALSE(log().contains(QStringLiteral("installing app translations")));
     EXPECT_FALSE(QFile::exists(iHome.autostartEntry()));
     EXPECT_EQ(endWith(*program, SIGTERM), 0);
+}
+
+// The environment of the end-to-end run: the services on this machine, their keys, the signing
+// key of the update files, and a made-up sysfs tree with the stick mounted.
+TEST_F(ProcessTest, ChecksAStickOfAMadeUpSysfsTreeAgainstTheLocalServices)
+{
+    TestSupport::TempDir machine;
+    const std::string stick = machine.file("media/MY STICK");
+    LodestarTest::WriteHeadUnitFiles(stick);
+    std::filesystem::remove(stick + "/VeltorNDSUpdate/meta_data/ZEPH_0001.xml");
+    TestSupport::FullMapService::writeStick(stick, TestSupport::FullMapDocuments::Group{});
+    ASSERT_EQ(TestSupport::run(
+                  "cd " + TestSupport::shellQuote(stick + "/VeltorNDSUpdate") +
+                  " && find . -type f ! -name CHECKSUMS.MD5 -print0 | xargs -0 md5sum > CHECKSUMS.MD5"),
+              0);
+    TestSupport::FakeSysfs sysfs(machine.path());
+    const std::string device = sysfs.addUsbDevice("1-1", "0781", "5567", "4C530001230615117025");
+    sysfs.addPartition(sysfs.addUsbDisk(device, 0, "sdb", "8:16", true), "sdb1", "8:17");
+    sysfs.writeMounts({sysfs.mountOf("sdb1", stick)});
+
+    TestSupport::ServedMirror mirror(LodestarTest::SharedNdsSet().mirrorDir());
+    TestSupport::FullMapService fullMap;
+    fullMap.related("CP-VL-ZEPH.NAM.NDS-1.0.0", {});
+    const QString fullMapPort = QString::number(fullMap.server().port());
+    std::unique_ptr<QProcess> program = start({
+        "GEODRIFT_TEST_UPDATE_PORT=" + QString::number(mirror.server().port()),
+        "GEODRIFT_TEST_QB60_PORT=" + fullMapPort,
+        "GEODRIFT_TEST_QB61_PORT=" + fullMapPort,
+        QStringLiteral("LODESTAR_UPDATE_SERVICE_KEY=") + TestSupport::ServedMirror::kAccessKey,
+        QStringLiteral("WHOLECHART_QB60_API_KEY=") + TestSupport::FullMapService::kKey,
+        QStringLiteral("WHOLECHART_QB61_API_KEY=") + TestSupport::FullMapService::kKey,
+        "CHARTFIX_PUBLIC_KEY=" + QString::fromStdString(TestSupport::TestKeys::shared().publicKeyBase64()),
+        "GEODRIFT_TEST_SYSFS_ROOT=" + QString::fromStdString(sysfs.sysRoot()),
+        "GEODRIFT_TEST_MOUNTINFO=" + QString::fromStdString(sysfs.mountInfo()),
+    });
+    ASSERT_TRUE(waitForLog(QStringLiteral("New state: ChartfixesAvailable"))) << qPrintable(log());
+    EXPECT_TRUE(inOrder({QStringLiteral("New state: CheckingUsb"), QStringLiteral("Device "),
+                         QStringLiteral("New state: CheckingForChartfixes"),
+                         QStringLiteral("New state: ChartfixesAvailable")}));
+    EXPECT_EQ(endWith(*program, SIGTERM), 0);
+    EXPECT_FALSE(log().contains(TestSupport::ServedMirror::kAccessKey));
+    EXPECT_FALSE(log().contains(TestSupport::FullMapService::kKey));
+    // The stick was finished: its checksum file lists what the program wrote.
+    EXPECT_EQ(TestSupport::run("cd " + TestSupport::shellQuote(stick + "/VeltorNDSUpdate") +
+                               " && md5sum -c --strict --quiet CHECKSUMS.MD5"),
+              0);
 }
 
 } // namespace

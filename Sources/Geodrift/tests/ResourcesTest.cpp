@@ -61,6 +61,7 @@ QStringList manifest()
         ":/Popup/ic_up_to_date.png",
         ":/Popup/chevron-forward.png",
         ":/Popup/chevron-forward-right.png",
+        ":/Preferences/arrow-down.png",
         ":/OldImages/TopAreaStyle.png",
         ":/images/backgrounds/BlueButtonArrow.png",
         ":/images/backgrounds/BlueButtonArrowMouseOver.png",

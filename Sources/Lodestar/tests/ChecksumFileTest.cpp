@@ -84,6 +84,9 @@ TEST(ChecksumFile, WrittenFileIsReadByMd5sumAndListsEveryFileOnce)
 
     // Nothing but the file itself is left behind in the folder.
     EXPECT_EQ(stick.listedFiles(), stick.filesOnDisk());
+    // A link is never listed, and a stick that holds one fails its check; without it, it passes.
+    EXPECT_FALSE(Verify(stick));
+    std::filesystem::remove(stick.file("link.JSON"));
     EXPECT_TRUE(Verify(stick));
 }
 
@@ -187,6 +190,8 @@ TEST(ChecksumFile, LeftoverTemporariesAreNeitherListedNorKept)
     EXPECT_EQ(listed.count("packages/downloaded_packages_info/fetched_cache.txt.tmp4_0"), 0u);
     EXPECT_EQ(listed.count("CHECKSUMS.MD5.old"), 1u);
     EXPECT_EQ(stick.md5sumCheck(), 0);
+    // The verifier leaves them out as the writer does (the tree's link aside, which fails it).
+    std::filesystem::remove(stick.file("link.JSON"));
     EXPECT_TRUE(Verify(stick));
 }
 
@@ -325,17 +330,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChecksumFile, NamesTheReaderCannotTakeBackFailVerification)
 {
-    // A blank splits the line into more than two parts; a folder name ending in "." loses its
-    // "./" when read back. Both are still listed, and md5sum reads them.
-    for (const std::string name : {"with blank.NDS", "folder./file.NDS"}) {
-        StickFolder stick;
-        stick.write("a", "first");
-        stick.write(name, "x");
-        ASSERT_TRUE(ChecksumChecker(stick.rootQ()).CreateChecksumsFile());
-        EXPECT_EQ(stick.md5sumCheck(), 0) << name;
-        EXPECT_EQ(stick.listedFiles().count(name), 1u) << name;
-        EXPECT_FALSE(Verify(stick)) << name;
-    }
+    // A blank splits the line into more than two parts: still listed, and md5sum reads it, but the
+    // format's reader takes the line for no entry.
+    StickFolder stick;
+    stick.write("a", "first");
+    stick.write("with blank.NDS", "x");
+    ASSERT_TRUE(ChecksumChecker(stick.rootQ()).CreateChecksumsFile());
+    EXPECT_EQ(stick.md5sumCheck(), 0);
+    EXPECT_EQ(stick.listedFiles().count("with blank.NDS"), 1u);
+    EXPECT_FALSE(Verify(stick));
+}
+
+// Only the leading "./" is taken off a listed path: a folder whose name ends in "." is found.
+TEST(ChecksumFile, AFolderNameEndingInADotIsReadBack)
+{
+    StickFolder stick;
+    stick.write("a", "first");
+    stick.write("v1./file.NDS", "x");
+    stick.write("v1./nested./deeper.NDS", "y");
+    ASSERT_TRUE(ChecksumChecker(stick.rootQ()).CreateChecksumsFile());
+    EXPECT_EQ(stick.md5sumCheck(), 0);
+    EXPECT_TRUE(Verify(stick));
 }
 
 TEST(ChecksumFile, OneEntryReplacedAtTheEnd)

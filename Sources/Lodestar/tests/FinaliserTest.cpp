@@ -284,6 +284,39 @@ TEST(Finaliser, NothingIsWrittenOntoAnotherStickAfterAStickChange)
     EXPECT_EQ(world.stick.md5sumCheck(), 0);
 }
 
+// A pulled stick is let go: a request that waits for it is answered without writing, also when
+// the engine pump goes on and another stick is mounted at the same path.
+TEST(Finaliser, NothingIsWrittenOntoAStickThatWasLetGo)
+{
+    EngineWorld world;
+    world.Start();
+    ASSERT_TRUE(world.LoadCatalog());
+    world.PackageOfRegion(1)->updateInstalledPackageOperation(Installed::PackageUpdate, false);
+    world.adapter->StopChartfixRunner();
+    LogCapture log;
+    world.log.Clear();
+    world.Finalize(NChartfix::EErrorNone, world.Selection(), true);
+    ASSERT_TRUE(SignalLog::WaitUntil(
+        [&] { return log.contains("NdsAdditionalFilesWorker::onFinalizeNdsFileTreeRequest", "Enter."); }));
+
+    std::filesystem::remove_all(world.stick.updateFolder());
+    WriteHeadUnitFiles(world.stick.root(),
+                       TestSupport::GeneralJsonBuilder().setString("unique_id", "HU-0002"));
+    world.adapter->ReleaseChartfixModule();
+    world.adapter->StartChartfixRunner();
+
+    ASSERT_TRUE(world.log.WaitFor("Finalized(21,0)"));
+    EXPECT_FALSE(TestSupport::exists(world.stick.file("packages/ACTIONS.JSON")));
+    EXPECT_FALSE(TestSupport::exists(world.stick.checksumFile()));
+    EXPECT_FALSE(world.adapter->ParseGeneralJson()) << "no engine until the next stick";
+
+    // Later requests are answered the same way.
+    world.log.Clear();
+    world.Finalize(NChartfix::EErrorNone, {}, false);
+    ASSERT_TRUE(world.log.WaitFor("Finalized(21,0)"));
+    EXPECT_FALSE(TestSupport::exists(world.stick.checksumFile()));
+}
+
 TEST(Finaliser, NothingIsWrittenAtShutdown)
 {
     auto world = std::make_unique<EngineWorld>();

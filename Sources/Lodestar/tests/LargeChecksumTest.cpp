@@ -3,9 +3,10 @@
 
 #include <Lodestar/ChecksumChecker.h>
 
+#include "ProcessStatus.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <future>
 #include <string>
 
@@ -13,22 +14,8 @@ namespace {
 
 using LodestarTest::StickFolder;
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-long StatusKiB(const std::string& aField)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(aField + ":", 0) == 0)
-            return std::stol(line.substr(aField.size() + 1));
-    }
-    return -1;
-}
-
-// Lets VmHWM start again from the current resident size.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using TestSupport::resetPeakMemory;
+using TestSupport::statusKiB;
 
 TEST(ChecksumLargeFile, SparseFileOfTwoAndAHalfGiBHashesWithFlatMemory)
 {
@@ -45,10 +32,10 @@ TEST(ChecksumLargeFile, SparseFileOfTwoAndAHalfGiBHashesWithFlatMemory)
         return output.substr(0, 32);
     });
 
-    ResetPeakMemory();
-    const long residentBefore = StatusKiB("VmRSS");
+    resetPeakMemory();
+    const long residentBefore = statusKiB("VmRSS");
     ASSERT_TRUE(ChecksumChecker(stick.rootQ()).CreateChecksumsFile());
-    const long peak = StatusKiB("VmHWM");
+    const long peak = statusKiB("VmHWM");
 
     EXPECT_EQ(TestSupport::readFile(stick.checksumFile()),
               reference.get() + "  ./packages/nds_update_packages/BIG.NDS\n");

@@ -1,5 +1,4 @@
 // The engine's log lines in the application's log, and the update service's access key.
-#include "keys/KeyMask.h"
 
 #include <Lodestar/ChartfixLogAdapter.h>
 #include <Lodestar/ZelkoKeys.h>
@@ -99,15 +98,6 @@ TEST(UpdateServiceKey, DeploymentValueComesFromTheEnvironmentAndIsNeverLogged)
     log.clear();
     EXPECT_EQ(ZelkoKeys::getDefrobnicatedMasheryKey(), "");
     EXPECT_TRUE(log.contains("ZelkoKeys::getDefrobnicatedMasheryKey", "No access key"));
-}
-
-TEST(UpdateServiceKey, BuiltInValueIsStoredMasked)
-{
-    constexpr auto masked = LodestarKeys::Mask("0123456789abcdefABCDEF0123456789");
-    static_assert(masked.size() == 32);
-    EXPECT_EQ(std::string(masked.begin(), masked.end()).find("0123"), std::string::npos);
-    EXPECT_EQ(LodestarKeys::Unmask(masked), "0123456789abcdefABCDEF0123456789");
-    EXPECT_EQ(LodestarKeys::Unmask(LodestarKeys::Mask("")), "");
 }
 
 } // namespace

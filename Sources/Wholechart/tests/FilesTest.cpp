@@ -1,9 +1,9 @@
 // The stick's files: whole files published by rename, folder sizes and removal, name components.
 #include "files/FileError.h"
 #include "files/Folders.h"
-#include "files/SafePath.h"
-#include "files/WholeFile.h"
 #include "tar/OutputFile.h"
+
+#include <Platform/FilePublisher.h>
 
 #include "ExpectThrow.h"
 #include "FileSizeLimit.h"
@@ -27,12 +27,12 @@ std::size_t entries(const std::string& folder)
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
 
-TEST(WholeFile, ReplacesTheFileAndLeavesNoTemporary)
+TEST(PublishedFile, ReplacesTheFileAndLeavesNoTemporary)
 {
     TempDir dir;
     const std::string path = dir.file("map.meta.xml");
-    files::WholeFile::Write(path, "first");
-    files::WholeFile::Write(path, "second, longer");
+    Platform::PublishFile(path, "first");
+    Platform::PublishFile(path, "second, longer");
     EXPECT_EQ(TestSupport::readFile(path), "second, longer");
     EXPECT_EQ(entries(dir.path()), 1u);
     struct stat info
@@ -41,23 +41,23 @@ TEST(WholeFile, ReplacesTheFileAndLeavesNoTemporary)
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
-TEST(WholeFile, AFailureKeepsTheEarlierFileAndLeavesNoTemporary)
+TEST(PublishedFile, AFailureKeepsTheEarlierFileAndLeavesNoTemporary)
 {
     TempDir dir;
     const std::string path = dir.file("map.meta.xml");
-    files::WholeFile::Write(path, "earlier");
+    Platform::PublishFile(path, "earlier");
     {
         const WholechartTests::FileSizeLimit full(64); // the stick fills up while writing
-        EXPECT_THROW(files::WholeFile::Write(path, std::string(1000, 'x')), std::runtime_error);
+        EXPECT_THROW(Platform::PublishFile(path, std::string(1000, 'x')), std::runtime_error);
     }
     EXPECT_EQ(TestSupport::readFile(path), "earlier");
     EXPECT_EQ(entries(dir.path()), 1u);
 
     // The rename fails: a folder stands where the file goes.
     TestSupport::writeFile(dir.file("folder.xml/inside"), "x");
-    EXPECT_THROW(files::WholeFile::Write(dir.file("folder.xml"), "content"), std::runtime_error);
+    EXPECT_THROW(Platform::PublishFile(dir.file("folder.xml"), "content"), std::runtime_error);
     EXPECT_EQ(entries(dir.path()), 2u);
-    EXPECT_THROW(files::WholeFile::Write(dir.file("missing/x.xml"), "x"), std::runtime_error);
+    EXPECT_THROW(Platform::PublishFile(dir.file("missing/x.xml"), "x"), std::runtime_error);
 }
 
 TEST(Folders, RemovesOnlyThePlainFilesWithTheSuffixDirectlyInTheFolder)
@@ -101,15 +101,6 @@ TEST(Folders, RemoveTakesEverythingButFollowsNoLink)
     EXPECT_TRUE(TestSupport::exists(outside.file("kept.bin")));
     EXPECT_NO_THROW(files::Folders::Remove(dir.file("full")));
     TestSupport::expectThrow<std::runtime_error>([] { files::Folders::Remove(""); }, "path is empty");
-}
-
-TEST(SafePath, ComponentIsExactlyOneName)
-{
-    for (const char* name : {"ZEPH_ZEPH_VELTOR_2021.03_2.4.6_NAM", "a", "a b", "..a", "a.."})
-        EXPECT_TRUE(files::SafePath::IsComponent(name)) << name;
-    for (const char* name : {"", ".", "..", "a/b", "a\\b", "a/", "./a", "/a", "C:a", "../a"})
-        EXPECT_FALSE(files::SafePath::IsComponent(name)) << name;
-    EXPECT_FALSE(files::SafePath::IsComponent(std::string("a\0b", 3)));
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(ManagerDownloadTest, AMapIsUnpackedAsTarWouldAndItsMetadataSaved)
     const auto size = static_cast<qint64>(std::filesystem::file_size(iWork.file("map.tar")));
     EXPECT_EQ(run->lastReceived, size);
     EXPECT_EQ(run->lastTotal, size);
-    EXPECT_EQ(run->map(kPackage).progress, static_cast<qint32>(size));
+    EXPECT_EQ(run->map(kPackage).progress, size);
     // The pending map updates are dropped once, when the archive has begun to arrive.
     EXPECT_EQ(std::count(run->events.begin(), run->events.end(), "clean pending updates"), 1);
     EXPECT_EQ(mapRequests(), std::vector<std::string>{"GET /maps/map.tar - 200"});

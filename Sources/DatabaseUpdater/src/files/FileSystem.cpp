@@ -3,6 +3,11 @@
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/Log.h>
 
+#include <Platform/Error.h>
+#include <Platform/FilePublisher.h>
+#include <Platform/SafeName.h>
+#include <Platform/Sync.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -74,25 +79,20 @@ void deleteFile(const std::string& path)
 
 void moveFile(const std::string& from, const std::string& to)
 {
-    // rename() replaces an existing target atomically: there is no moment without either file.
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw Exception("failed to move file '" + from + "': " + systemError(errno));
-    // The rename lives in the folders' entries, which reach the device only when they are synced.
-    syncFolder(parentDirectory(to));
-    if (parentDirectory(from) != parentDirectory(to))
-        syncFolder(parentDirectory(from));
+    try {
+        if (!Platform::MoveFile(from, to))
+            Log::warning() << "Failed to sync the folders of " << to;
+    } catch (const Platform::Error& error) {
+        throw Exception("failed to move file '" + from + "': " + systemError(error.Code()));
+    }
 }
 
 void syncFolder(const std::string& path)
 {
-    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int result = fd < 0 ? -1 : ::fsync(fd);
-    const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
-    // The file is in place either way; a file system that cannot sync folders (EINVAL) keeps
-    // renames in order by itself.
-    if (result != 0 && error != EINVAL)
+    int error = 0;
+    // The file is in place either way; a file system that cannot sync folders keeps renames in
+    // order by itself.
+    if (!Platform::SyncFolder(path, &error))
         Log::warning() << "Failed to sync folder " << path << ": " << systemError(error);
 }
 
@@ -113,75 +113,31 @@ void toNativePath(std::string& path)
 
 void syncFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Exception("failed to sync file '" + path + "': " + systemError(errno));
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0)
-        throw Exception("failed to sync file '" + path + "': " + systemError(error));
+    try {
+        Platform::SyncFile(path);
+    } catch (const Platform::Error& error) {
+        throw Exception("failed to sync file '" + path + "': " + systemError(error.Code()));
+    }
 }
 
 bool isSafeRelativeName(const std::string& name)
 {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos)
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;
-    if (name.find('\0') != std::string::npos)
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const auto end = name.find('/', start);
-        const auto component = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (component == "..")
-            return false;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return true;
+    return Platform::IsSafeName(name);
 }
 
 std::string joinSafe(const std::string& folder, const std::string& name)
 {
-    if (!isSafeRelativeName(name))
+    const auto joined = Platform::JoinBelow(folder, name);
+    if (!joined)
         throw Exception::SanityError("Refusing unsafe relative path '" + name + "'");
-    // One spelling per file: "./a//b" and "a/b" must compare equal wherever paths are compared.
-    std::string normal;
-    for (std::size_t start = 0; start <= name.size();) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        const std::string part = name.substr(start, end - start);
-        if (!part.empty() && part != ".")
-            normal += (normal.empty() ? "" : "/") + part;
-        start = end + 1;
-    }
-    if (normal.empty())
-        throw Exception::SanityError("Refusing unsafe relative path '" + name + "'");
-    return toNativePath(folder + "/" + normal);
+    return toNativePath(*joined);
 }
 
 void refuseLinks(const std::string& base, const std::string& path)
 {
-    std::string folder = base;
-    while (folder.size() > 1 && folder.back() == kSeparator)
-        folder.pop_back();
-    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0 ||
-        path[folder.size()] != kSeparator)
-        return;
-    for (std::size_t end = folder.size(); end != std::string::npos;) {
-        end = path.find(kSeparator, end + 1);
-        const std::string part = path.substr(0, end);
-        // A trailing separator would make lstat() resolve a link; empty parts name nothing new.
-        if (part.back() == kSeparator)
-            continue;
-        struct stat info;
-        if (::lstat(part.c_str(), &info) != 0)
-            return; // nothing below a missing part exists yet
-        if (S_ISLNK(info.st_mode))
-            throw Exception::SanityError("Refusing to follow the symbolic link '" + part + "'");
-    }
+    const std::string link = Platform::FirstLinkBelow(base, path);
+    if (!link.empty())
+        throw Exception::SanityError("Refusing to follow the symbolic link '" + link + "'");
 }
 
 } // namespace Veltor::Nds::Update::FileSystem

@@ -34,10 +34,10 @@ void toNativePath(std::string& path);
 void syncFile(const std::string& path);
 
 // True when a name from outside (a summary, the root database) stays below the folder it is
-// joined to: not empty, not absolute, no drive letter, no backslash, no ".." component.
+// joined to, by the rules of Platform/SafeName.h.
 bool isSafeRelativeName(const std::string& name);
-// folder + "/" + name in platform form, with "." and empty parts of the name dropped; throws
-// Exception::SanityError for an unsafe name or one that names the folder itself.
+// folder + "/" + name in platform form (Platform::JoinBelow); throws Exception::SanityError for an
+// unsafe name or one that names the folder itself.
 std::string joinSafe(const std::string& folder, const std::string& name);
 
 // Throws Exception::SanityError when a part of the path below the base folder exists as a

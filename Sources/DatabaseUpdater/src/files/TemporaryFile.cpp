@@ -7,9 +7,10 @@
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/Log.h>
 
+#include <Platform/Error.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -19,46 +20,46 @@ namespace {
 
 constexpr std::size_t kCopyChunkSize = 8192;
 
-} // namespace
-
-TemporaryFile::TemporaryFile(std::string path) : mPath(std::move(path)), mPartPath(partPathOf(mPath)) {}
-
-TemporaryFile::~TemporaryFile()
+// The updater's text for a failed step of the publisher.
+Exception Translated(const Platform::Error& error, const std::string& partPath)
 {
-    close();
-    if (mPublished || mKept)
-        return;
-    try {
-        FileSystem::deleteFile(mPartPath);
-    } catch (const std::exception& error) {
-        Log::error() << error.what();
+    const std::string reason = std::strerror(error.Code());
+    switch (error.GetStep()) {
+    case Platform::Error::Step::Create:
+        return Exception("Failed to create file: " + partPath + ": " + reason);
+    case Platform::Error::Step::Open:
+        return Exception("failed to sync file '" + partPath + "': " + reason);
+    case Platform::Error::Step::Replace:
+        return Exception("failed to move file '" + partPath + "': " + reason);
+    case Platform::Error::Step::Remove:
+        return Exception("failed to delete file '" + partPath + "': " + reason);
+    default:
+        return Exception("Failed writing file: " + partPath + ": " + reason);
     }
 }
 
+} // namespace
+
+TemporaryFile::TemporaryFile(std::string path) : mFile(path, partPathOf(path)) {}
+
+TemporaryFile::~TemporaryFile() = default;
+
 void TemporaryFile::create()
 {
-    close();
-    FileSystem::createDirectories(FileSystem::parentDirectory(mPartPath));
-    mFd = ::open(mPartPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (mFd < 0)
-        throw Exception("Failed to create file: " + mPartPath + ": " + std::strerror(errno));
-    mWriteBack.Start(mFd);
-    mPublished = false;
+    FileSystem::createDirectories(FileSystem::parentDirectory(partPath()));
+    try {
+        mFile.Create();
+    } catch (const Platform::Error& error) {
+        throw Translated(error, partPath());
+    }
 }
 
 void TemporaryFile::write(const char* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(mFd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw Exception("Failed writing file: " + mPartPath + ": " +
-                            std::strerror(written < 0 ? errno : ENOSPC));
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        if (const int error = mWriteBack.Written(static_cast<std::uint64_t>(written)))
-            throw Exception("Failed writing file: " + mPartPath + ": " + std::strerror(error));
+    try {
+        mFile.Write(data, size);
+    } catch (const Platform::Error& error) {
+        throw Translated(error, partPath());
     }
 }
 
@@ -86,30 +87,24 @@ void TemporaryFile::copyFrom(const std::string& source, ProgressObserver& progre
 
 void TemporaryFile::publish()
 {
-    if (mFd >= 0) {
-        const int result = ::fsync(mFd);
-        const int error = errno;
-        close();
-        if (result != 0)
-            throw Exception("Failed writing file: " + mPartPath + ": " + std::strerror(error));
-    } else {
-        FileSystem::syncFile(mPartPath);
+    bool synced = false;
+    try {
+        synced = mFile.Publish();
+    } catch (const Platform::Error& error) {
+        throw Translated(error, partPath());
     }
-    FileSystem::moveFile(mPartPath, mPath);
-    mPublished = true;
+    // The file is in place either way; only a power cut could still undo the rename.
+    if (!synced)
+        Log::warning() << "Failed to sync the folder of " << path();
 }
 
 void TemporaryFile::removeLeftover()
 {
-    close();
-    FileSystem::deleteFile(mPartPath);
-}
-
-void TemporaryFile::close()
-{
-    if (mFd >= 0)
-        ::close(mFd);
-    mFd = -1;
+    try {
+        mFile.RemoveTemporary();
+    } catch (const Platform::Error& error) {
+        throw Translated(error, partPath());
+    }
 }
 
 } // namespace Veltor::Nds::Update

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <WriteBack/WriteBack.h>
+#include <Platform/FilePublisher.h>
 
 #include <cstddef>
 #include <string>
@@ -9,11 +9,12 @@ namespace Veltor::Nds::Update {
 
 class ProgressObserver;
 
-// The one way a file is published: its content is written to "<path>.part" (handed to the disk
-// while it is written, see WriteBack, so that the sync before publishing is short), synced, and
-// renamed over the path, after which the folder is synced, so that the path holds either the old or the
-// whole new file at any moment. A ".part" file that is not published is removed when the object
-// dies, unless keep() was called. Never follows a symbolic link at the ".part" path.
+// The updater's face of Platform::FilePublisher with "<path>.part" as the temporary (a name that a
+// later run recognises and resumes): its content is written there, synced, and renamed over the
+// path, after which the folder is synced, so that the path holds either the old or the whole new
+// file at any moment. A ".part" file that is not published is removed when the object dies, unless
+// keep() was called. Never follows a symbolic link at the ".part" path. Failures are the updater's
+// Exception with the texts below.
 class TemporaryFile
 {
 public:
@@ -22,8 +23,8 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile();
 
-    const std::string& path() const { return mPath; }
-    const std::string& partPath() const { return mPartPath; }
+    const std::string& path() const { return mFile.Target(); }
+    const std::string& partPath() const { return mFile.Temporary(); }
     static std::string partPathOf(const std::string& path) { return path + ".part"; }
 
     // Opens a new, empty ".part" file for writing, creating the folders above it. Throws Exception
@@ -36,22 +37,18 @@ public:
     // Exception "Failed reading file: " with the source path when it cannot be read.
     void copyFrom(const std::string& source, ProgressObserver& progress);
     // Syncs the ".part" file, also one that someone else put there, and renames it over the path.
+    // Throws Exception "Failed writing file: " (the sync), "failed to sync file '" (a ".part" file
+    // that cannot be opened) or "failed to move file '" (the rename), with the ".part" path.
     void publish();
-    bool isPublished() const { return mPublished; }
+    bool isPublished() const { return mFile.IsPublished(); }
     // The ".part" file holds data that exists nowhere else: it survives this object.
-    void keep() { mKept = true; }
-    // Removes a ".part" file left by an earlier, interrupted run.
+    void keep() { mFile.Keep(); }
+    // Removes a ".part" file left by an earlier, interrupted run. Throws Exception
+    // "failed to delete file '" with the ".part" path.
     void removeLeftover();
 
 private:
-    void close();
-
-    std::string mPath;
-    std::string mPartPath;
-    int mFd = -1;
-    Platform::WriteBack mWriteBack;
-    bool mPublished = false;
-    bool mKept = false;
+    Platform::FilePublisher mFile;
 };
 
 } // namespace Veltor::Nds::Update

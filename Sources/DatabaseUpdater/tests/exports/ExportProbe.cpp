@@ -1,4 +1,4 @@
-// A shared library that takes in zelko_static whole, as the engine does.
+// A shared library that takes in zelko_internal whole, as the engine does.
 #include <Veltor/Nds/Update/Update.h>
 
 int zelkoProbeVersion()

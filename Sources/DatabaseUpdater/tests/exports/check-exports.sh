@@ -14,6 +14,11 @@ for library in "$@"; do
       status=1
     fi
   done
+  if grep -q 'Platform::' <<<"$symbols"; then
+    echo "$library exports the ground floor's names:"
+    grep 'Platform::' <<<"$symbols" | head -3
+    status=1
+  fi
   for name in $(grep -o 'Veltor::Nds::Update::[A-Za-z_]*' <<<"$symbols" | sort -u | sed 's/.*:://'); do
     if [[ "$public" != *" $name "* ]]; then
       echo "$library exports the inner name $name:"

@@ -1,18 +1,14 @@
 #include <Chartfix/CKeyProvider.h>
 #include <Chartfix/ChartfixLog.h>
 
+#include <Platform/DeploymentSetting.h>
+
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
 
-#include <cstdlib>
-
-#ifndef CHARTFIX_BUILD_PUBLIC_KEY
-#define CHARTFIX_BUILD_PUBLIC_KEY ""
-#endif
-
 namespace {
 
-constexpr const char kEnvironmentVariable[] = "CHARTFIX_PUBLIC_KEY";
+constexpr Platform::DeploymentSetting kPublicKey("CHARTFIX_PUBLIC_KEY", BUILT_CHARTFIX_PUBLIC_KEY);
 
 boost::mutex& KeyMutex()
 {
@@ -46,14 +42,11 @@ std::string CKeyProvider::getPublicKey() const
         if (!OverriddenKey().empty())
             return OverriddenKey();
     }
-    const char* fromEnvironment = std::getenv(kEnvironmentVariable);
-    if (fromEnvironment && *fromEnvironment)
-        return fromEnvironment;
-    const std::string fromBuild = CHARTFIX_BUILD_PUBLIC_KEY;
-    if (fromBuild.empty())
+    std::string key = kPublicKey.Value();
+    if (key.empty())
         ChartfixLog::LogError(
             "CKeyProvider::getPublicKey: no public key is configured; signatures cannot be checked");
-    return fromBuild;
+    return key;
 }
 
 std::string CKeyProvider::getDatabasePassword(int) const

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -378,9 +379,10 @@ bool ResourceImages::PaintAll()
         save(QStringLiteral("MainWindow/ic_progress_72/ic_progress_%1.png").arg(step),
              icon(72, [=](QPainter& p) { progressRing(p, step, 4); }));
     }
-    save(QStringLiteral("MainWindow/ic_car.png"), icon(24, [](QPainter& p) { car(p, kBlue); }));
+    // The footer is dark: its pictures are light.
+    save(QStringLiteral("MainWindow/ic_car.png"), icon(24, [](QPainter& p) { car(p, kWhite); }));
     save(QStringLiteral("MainWindow/ic_usb.png"),
-         icon(24, [](QPainter& p) { usbStick(p, QRectF(16, 16, 16, 28), kBlue); }));
+         icon(24, [](QPainter& p) { usbStick(p, QRectF(16, 16, 16, 28), kWhite); }));
     save(QStringLiteral("MainWindow/ic_settings.png"), icon(38, [](QPainter& p) { gear(p, kWhite); }));
     save(QStringLiteral("MainWindow/ic_help.png"), icon(38, [this](QPainter& p) {
              p.setPen(QPen(kWhite, 3.5));
@@ -418,7 +420,9 @@ bool ResourceImages::PaintAll()
         p.drawPath(swoosh);
         save(QStringLiteral("MainWindow/logo_header_bg.png"), logo);
     }
-    {
+    // The small one in blue for light backgrounds, in white for the screen's dark footer.
+    for (const auto& [name, colour] : {std::pair{"MainWindow/veltor_logo.png", kBlue},
+                                       std::pair{"MainWindow/veltor_logo_light.png", kWhite}}) {
         QImage logo = canvas(80, 28);
         QPainter p(&logo);
         p.setRenderHint(QPainter::Antialiasing);
@@ -427,9 +431,9 @@ bool ResourceImages::PaintAll()
         font.setWeight(QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
         p.setFont(font);
-        p.setPen(kBlue);
+        p.setPen(colour);
         p.drawText(QRectF(0, 0, 80, 28), Qt::AlignCenter, QStringLiteral("VELTOR"));
-        save(QStringLiteral("MainWindow/veltor_logo.png"), logo);
+        save(QLatin1String(name), logo);
     }
 
     // The tray pop-up.
@@ -474,6 +478,13 @@ bool ResourceImages::PaintAll()
     save(QStringLiteral("Popup/chevron-forward.png"), icon(8, [](QPainter& p) { chevron(p, true, kBlue); }));
     save(QStringLiteral("Popup/chevron-forward-right.png"),
          icon(8, [](QPainter& p) { chevron(p, false, kBlue); }));
+    // The preferences' language list: its drop-down button.
+    save(QStringLiteral("Preferences/arrow-down.png"), icon(10, [](QPainter& p) {
+             p.translate(24, 24);
+             p.rotate(90);
+             p.translate(-24, -24);
+             chevron(p, true, kGrey);
+         }));
 
     // The old main window form's frame and button.
     save(QStringLiteral("OldImages/TopAreaStyle.png"), icon(24, [](QPainter& p) {

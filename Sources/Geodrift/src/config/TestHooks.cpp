@@ -65,6 +65,12 @@ std::optional<QString> Brand()
     return qEnvironmentVariable("GEODRIFT_TEST_BRAND");
 }
 
+UsbProbeSources UsbProbe()
+{
+    return {qEnvironmentVariable("GEODRIFT_TEST_SYSFS_ROOT"),
+            qEnvironmentVariable("GEODRIFT_TEST_MOUNTINFO")};
+}
+
 #else
 
 QString ServiceOrigin(Service)
@@ -85,6 +91,11 @@ QString LinkHost(Link)
 std::optional<QString> Brand()
 {
     return std::nullopt;
+}
+
+UsbProbeSources UsbProbe()
+{
+    return {};
 }
 
 #endif

@@ -40,4 +40,13 @@ QString LinkHost(Link link);
 // every call, so that a test can switch brands.
 std::optional<QString> Brand();
 
+// Where the USB drive probe is to look instead of the machine's own sysfs and mount table (a
+// made-up tree of the tests); both empty when the test environment names none.
+struct UsbProbeSources
+{
+    QString sysRoot;
+    QString mountInfo;
+};
+UsbProbeSources UsbProbe();
+
 } // namespace TestHooks

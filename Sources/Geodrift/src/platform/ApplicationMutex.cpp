@@ -50,12 +50,16 @@ bool ApplicationMutex::Create()
 
 void ApplicationMutex::Stop()
 {
-    ApplicationMutexHandle* handle = iApplicationMutex.exchange(nullptr);
-    if (!handle)
+    // Stop is called from one thread. The line goes out before the guard is taken away, so that
+    // it precedes whatever the watcher logs when it sees the guard gone.
+    if (!iApplicationMutex.load())
         return;
     const QString stopTag = tag("Stop");
     Logger::LogAllowed(stopTag, QStringLiteral("Before SetEvent(iApplicationMutex)."), true,
                        Logger::ELogDetail, 0);
+    ApplicationMutexHandle* handle = iApplicationMutex.exchange(nullptr);
+    if (!handle)
+        return;
     handle->Wake();
     if (!wait(kStopWarningMs)) {
         Logger::LogAllowed(stopTag, QStringLiteral("The watcher has not ended yet; waiting for it."), true,
@@ -72,11 +76,20 @@ void ApplicationMutex::Stop()
 void ApplicationMutex::run()
 {
     const QString runTag = tag("run");
+    // Once the watcher has waited, a guard that is gone means Stop took it, whether the watcher
+    // sees that after its wake-up or between two waits.
+    bool waited = false;
     for (;;) {
         ApplicationMutexHandle* handle = iApplicationMutex.load();
+        if (!handle && waited) {
+            Logger::LogAllowed(runTag, QStringLiteral("iApplicationMutex is signaled and Stop() was called."),
+                               true, Logger::ELogDetail, 0);
+            return;
+        }
         if (!handle)
             break;
         const ApplicationMutexHandle::Event event = handle->Wait();
+        waited = true;
         if (event == ApplicationMutexHandle::Event::Nothing)
             continue;
         if (!iApplicationMutex.load()) {

@@ -36,6 +36,10 @@ public:
     // changes afterwards. Compare packages by the identity of the pointed-to object.
     virtual PackageList GetDownloadedPackagesWithState() const = 0;
     virtual bool IsNavigationType(const PackagePtr& aPackage) const = 0;
+    // The packages of aPackages (a copy of the package list) for which IsNavigationType holds, in
+    // their order, found in one pass: asking IsNavigationType of each would scan the list again
+    // for every package.
+    virtual PackageList NavigationPackages(const PackageList& aPackages) const = 0;
 
     // Head-unit map space after the pending work, in bytes: free is never below 0, used is not
     // clamped.
@@ -66,6 +70,12 @@ public:
     // True for the right-to-left user-interface languages ("he_il", "ar_sa", any letter case);
     // an empty text asks for the language stored in the preferences.
     static bool IsRightToLeftLanguage(const QString& aLocale = QString());
+    // The one head-unit rule of the screens, for the row's button and for the press alike: bytes
+    // fit when the projected free map space minus them stays above 0.
+    static bool FitsOnHeadUnit(qint64 aProjectedFree, qint64 aBytes);
+    // The packages of the list whose product (product, baseline and supplier id) has an entry in
+    // the list with the navigation bit (bit 0 of the type mask), in list order; one pass.
+    static PackageList SelectNavigationPackages(const PackageList& aPackages);
 
 public slots:
     // End of stick finalisation; the screens also call it with EErrorNoStorageSpace and false

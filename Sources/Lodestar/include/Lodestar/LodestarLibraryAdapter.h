@@ -87,6 +87,11 @@ public:
     virtual void CreateChartfixModule(const QString& aDevicePath, const QString& aUpdateUrl,
                                       const QString& aCertificateBundlePath,
                                       NChartfix::IChartfixObserver& aObserver);
+    // Lets go of the stick: its module is retired as by a stick change (its reports are cut off,
+    // nothing more is written onto the stick) and no module exists until the next
+    // CreateChartfixModule. For a stick that was pulled: its mount point may now be a folder of
+    // another file system.
+    virtual void ReleaseChartfixModule();
     // -1 or false without an engine.
     virtual int AddFetchJob(int aUpdateId);
     virtual int AddDeleteFetchedJob(int aUpdateId);

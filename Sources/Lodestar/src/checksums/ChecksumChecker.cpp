@@ -9,14 +9,15 @@
 
 #include <Logger/Logger.h>
 
+#include <Platform/Error.h>
+#include <Platform/FilePublisher.h>
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QThread>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -34,54 +35,27 @@ bool HasLineBreak(const QString& aRelativePath)
     return aRelativePath.contains(QLatin1Char('\n')) || aRelativePath.contains(QLatin1Char('\r'));
 }
 
-QString SystemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Makes the rename durable; a folder that cannot be synced (some file systems) is no error.
-void SyncFolder(const QString& aFolder)
-{
-    const int descriptor = ::open(QFile::encodeName(aFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
-// Writes aContent as the whole file aPath, through a temporary beside it and a rename: every write,
-// the sync and the rename checked, so that a full or pulled stick keeps the previous file.
-// Unbuffered, because QSaveFile::commit does not notice a failed flush of buffered bytes, and in a
-// loop, because a write that reaches the end of the space writes part and reports no error.
+// Writes aContent as the whole file aPath through the one file publisher, so that a full or pulled
+// stick keeps the previous file; first removes what killed writers of it left (ours and those of
+// earlier versions, which wrote through a Qt temporary).
 bool ReplaceFile(const QString& aPath, const QByteArray& aContent, QString* aError)
 {
     RemoveLeftoverTemporaries(aPath);
-    QSaveFile file(aPath);
-    const auto fail = [&](const QString& aReason) {
-        *aError = aReason;
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    for (qint64 written = 0; written < aContent.size();) {
-        const qint64 n = file.write(aContent.constData() + written, aContent.size() - written);
-        if (n <= 0)
-            return fail(n < 0 ? file.errorString() : QStringLiteral("no bytes written"));
-        written += n;
-    }
-    if (::fsync(file.handle()) != 0)
-        return fail(SystemError());
-    if (!file.commit()) {
-        *aError = file.errorString();
+    try {
+        Platform::PublishFile(
+            QFile::encodeName(aPath).toStdString(),
+            std::string_view(aContent.constData(), static_cast<std::size_t>(aContent.size())));
+        return true;
+    } catch (const Platform::Error& error) {
+        *aError = QString::fromLocal8Bit(error.what());
         return false;
     }
-    SyncFolder(QFileInfo(aPath).absolutePath());
-    return true;
 }
 
 // The digests of the files, in their order, the largest files read first.
-ParallelDigests::Result DigestsOf(const std::vector<UpdateFolderFile>& aFiles, const Cancelled& aCancelled)
+ParallelDigests::Result DigestsOf(const std::vector<UpdateFolderFile>& aFiles, const Cancelled& aCancelled,
+                                  int aThreads = ParallelDigests::kMaxThreads,
+                                  const ParallelDigests::Accept& aAccept = ParallelDigests::Accept())
 {
     std::vector<QString> paths;
     std::vector<qint64> sizes;
@@ -91,7 +65,20 @@ ParallelDigests::Result DigestsOf(const std::vector<UpdateFolderFile>& aFiles, c
         paths.push_back(file.path);
         sizes.push_back(file.size);
     }
-    return ParallelDigests::Compute(paths, aCancelled, ParallelDigests::kMaxThreads, &sizes);
+    return ParallelDigests::Compute(paths, aCancelled, aThreads, &sizes, aAccept);
+}
+
+// The checksum file as the verifier reads it; false when it is no regular file (a FIFO would block
+// the reader), is larger than the reader takes, or cannot be read to its end.
+bool ReadListing(const QString& aPath, QMap<QString, QString>& aListing)
+{
+    const QFileInfo info(aPath);
+    if (info.isSymLink() || !info.isFile() || info.size() > kMaxChecksumFileSize)
+        return false;
+    QFile file(aPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return ReadChecksumMap(file, aListing);
 }
 
 } // namespace
@@ -183,34 +170,40 @@ void ChecksumChecker::CheckFiles()
 
 void ChecksumChecker::CheckFilesInternal()
 {
-    emit FilesChecked(VerifyFolder());
+    emit FilesChecked(Verify() == Verification::Valid);
 }
 
-bool ChecksumChecker::VerifyFolder() const
+ChecksumChecker::Verification ChecksumChecker::Verify(const Cancelled& aCancelled) const
 {
+    const auto cancelled = [&aCancelled] { return aCancelled && aCancelled(); };
     if (!QFileInfo(UpdateFolder()).isDir())
-        return false;
+        return Verification::NoUpdateFolder;
     QMap<QString, QString> listed;
-    QFile checksumFile(ChecksumFilePath());
-    if (checksumFile.open(QIODevice::ReadOnly))
-        listed = ReadChecksumMap(checksumFile);
+    if (!ReadListing(ChecksumFilePath(), listed))
+        return Verification::Mismatch;
 
-    // The folder's paths are distinct: the same count and every file listed means nothing else is
-    // listed, and no file needs to be read before that holds.
-    const std::vector<UpdateFolderFile> files = ListUpdateFolderFiles(UpdateFolder());
-    if (static_cast<size_t>(listed.size()) != files.size())
-        return false;
-    for (const auto& file : files) {
-        if (!listed.contains(file.relativePath))
+    // Every file must be listed: that is known before any file is read.
+    std::vector<UpdateFolderFile> files;
+    bool walked = WalkUpdateFolder(UpdateFolder(), [&](EntryKind aKind, const UpdateFolderFile& aFile) {
+        if (aKind != EntryKind::Covered || !listed.contains(aFile.relativePath))
             return false;
-    }
+        files.push_back(aFile);
+        return !cancelled();
+    });
+    if (cancelled())
+        return Verification::Cancelled;
+    // The walk's paths are distinct: as many as listed, all listed, means nothing listed is missing.
+    if (!walked || static_cast<size_t>(listed.size()) != files.size())
+        return Verification::Mismatch;
 
-    const ParallelDigests::Result digests = DigestsOf(files, Cancelled());
-    if (!digests.ok)
-        return false;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (QString::fromLatin1(digests.digests[i]) != listed.value(files[i].relativePath))
-            return false;
-    }
-    return true;
+    const auto sameDigest = [&files, &listed](size_t aIndex, const QByteArray& aDigest) {
+        return QString::fromLatin1(aDigest) == listed.value(files[aIndex].relativePath);
+    };
+    // A stick is checked right after it was written as often as when it arrives, so hashing rather
+    // than reading is often the limit: as many files side by side as there are cores.
+    const int threads = std::max(ParallelDigests::kMaxThreads, QThread::idealThreadCount());
+    const ParallelDigests::Result digests = DigestsOf(files, aCancelled, threads, sameDigest);
+    if (cancelled())
+        return Verification::Cancelled;
+    return digests.ok ? Verification::Valid : Verification::Mismatch;
 }

@@ -17,18 +17,20 @@ namespace {
 struct SharedWork
 {
     SharedWork(const std::vector<QString>& aPaths, std::vector<size_t> aOrder, const Cancelled& aCancelled,
-               std::vector<QByteArray>& aDigests)
-        : paths(aPaths), order(std::move(aOrder)), cancelled(aCancelled), digests(aDigests)
+               const ParallelDigests::Accept& aAccept, std::vector<QByteArray>& aDigests)
+        : paths(aPaths), order(std::move(aOrder)), cancelled(aCancelled), accept(aAccept), digests(aDigests)
     {}
 
     const std::vector<QString>& paths;
     const std::vector<size_t> order; // which path to take n-th
     const Cancelled& cancelled;
+    const ParallelDigests::Accept& accept;
     std::vector<QByteArray>& digests;
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
     std::mutex failureMutex;
     bool failed = false;
+    bool rejected = false;
     QString failedPath;
     QString error;
 
@@ -45,6 +47,16 @@ struct SharedWork
         stop = true;
     }
 
+    void Reject()
+    {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failed) {
+            failed = true;
+            rejected = true;
+        }
+        stop = true;
+    }
+
     void Run()
     {
         Md5File hasher;
@@ -55,6 +67,10 @@ struct SharedWork
             if (result.digest.isEmpty()) {
                 if (!Stopping())
                     Fail(paths[index], result.error);
+                return;
+            }
+            if (accept && !accept(index, result.digest)) {
+                Reject();
                 return;
             }
             digests[index] = std::move(result.digest);
@@ -77,11 +93,11 @@ std::vector<size_t> HashingOrder(size_t aCount, const std::vector<qint64>* aSize
 
 ParallelDigests::Result ParallelDigests::Compute(const std::vector<QString>& aPaths,
                                                  const Cancelled& aCancelled, int aThreads,
-                                                 const std::vector<qint64>* aSizes)
+                                                 const std::vector<qint64>* aSizes, const Accept& aAccept)
 {
     Result result;
     result.digests.resize(aPaths.size());
-    SharedWork work(aPaths, HashingOrder(aPaths.size(), aSizes), aCancelled, result.digests);
+    SharedWork work(aPaths, HashingOrder(aPaths.size(), aSizes), aCancelled, aAccept, result.digests);
 
     const size_t threads =
         std::min<size_t>({static_cast<size_t>(std::max(1, aThreads)),
@@ -101,6 +117,7 @@ ParallelDigests::Result ParallelDigests::Compute(const std::vector<QString>& aPa
     result.ok = !work.failed && !(aCancelled && aCancelled());
     result.failedPath = work.failedPath;
     result.error = work.error;
+    result.rejected = work.rejected;
     return result;
 }
 

@@ -29,19 +29,63 @@ void RemoveLeftoverTemporaries(const QString& aPath)
     }
 }
 
+bool IsHiddenName(const QString& aName)
+{
+    return aName.startsWith(QLatin1Char('.'));
+}
+
+bool IsCoveredFileName(const QString& aFileName)
+{
+    return !IsHiddenName(aFileName) && aFileName != QLatin1String(LodestarStickLayout::kChecksumFile) &&
+           !IsLeftoverTemporary(aFileName);
+}
+
+namespace {
+
+using Visitor = std::function<bool(EntryKind, const UpdateFolderFile&)>;
+
+// One folder, each sub-folder as it comes (the order of a recursive directory walk).
+bool WalkFolder(const QDir& aTop, const QString& aFolder, const Visitor& aVisit)
+{
+    // Hidden and system entries too: the rule above decides, not the platform's notion.
+    QDirIterator entries(aFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (IsHiddenName(entries.fileName()))
+            continue;
+        const QFileInfo info = entries.fileInfo();
+        // A link is never followed, whatever it points at.
+        if (info.isSymLink() || (!info.isDir() && !info.isFile())) {
+            if (!aVisit(EntryKind::NotARegularFile, {path, aTop.relativeFilePath(path), 0}))
+                return false;
+        } else if (info.isDir()) {
+            if (!WalkFolder(aTop, path, aVisit))
+                return false;
+        } else if (IsCoveredFileName(entries.fileName())) {
+            if (!aVisit(EntryKind::Covered, {path, aTop.relativeFilePath(path), info.size()}))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool WalkUpdateFolder(const QString& aUpdateFolder, const Visitor& aVisit)
+{
+    // Absolute: relative to it, a walk's paths are relative whatever folder the process is in.
+    const QDir top(QDir(aUpdateFolder).absolutePath());
+    return WalkFolder(top, top.path(), aVisit);
+}
+
 std::vector<UpdateFolderFile> ListUpdateFolderFiles(const QString& aUpdateFolder)
 {
     std::vector<UpdateFolderFile> files;
-    // Absolute: relative to it, a walk's paths are relative whatever folder the process is in.
-    const QDir folder(QDir(aUpdateFolder).absolutePath());
-    QDirIterator walk(folder.path(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        if (walk.fileName() == QLatin1String(LodestarStickLayout::kChecksumFile) ||
-            IsLeftoverTemporary(walk.fileName()))
-            continue;
-        files.push_back({path, folder.relativeFilePath(path), walk.fileInfo().size()});
-    }
+    WalkUpdateFolder(aUpdateFolder, [&files](EntryKind aKind, const UpdateFolderFile& aFile) {
+        if (aKind == EntryKind::Covered)
+            files.push_back(aFile);
+        return true;
+    });
     return files;
 }
 

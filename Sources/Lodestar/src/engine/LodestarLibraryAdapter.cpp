@@ -265,6 +265,12 @@ void LodestarLibraryAdapter::CreateChartfixModule(const QString& aDevicePath, co
     iPackagesFolder = packages;
 }
 
+void LodestarLibraryAdapter::ReleaseChartfixModule()
+{
+    std::lock_guard<std::mutex> oneAtATime(iCreateMutex);
+    RetireModule();
+}
+
 void LodestarLibraryAdapter::StartChartfixRunner()
 {
     if (iRunnerTimer->isActive())

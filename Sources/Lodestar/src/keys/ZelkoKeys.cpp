@@ -1,18 +1,13 @@
 #include <Lodestar/ZelkoKeys.h>
 
-#include "keys/KeyMask.h"
-
 #include <Logger/Logger.h>
 
-#include <cstdlib>
-
-#ifndef LODESTAR_BUILD_UPDATE_SERVICE_KEY
-#define LODESTAR_BUILD_UPDATE_SERVICE_KEY ""
-#endif
+#include <Platform/DeploymentSetting.h>
 
 namespace {
 
-constexpr auto kStoredKey = LodestarKeys::Mask(LODESTAR_BUILD_UPDATE_SERVICE_KEY);
+constexpr Platform::DeploymentSetting kUpdateServiceKey("LODESTAR_UPDATE_SERVICE_KEY",
+                                                        BUILT_LODESTAR_UPDATE_SERVICE_KEY);
 
 } // namespace
 
@@ -20,10 +15,7 @@ namespace ZelkoKeys {
 
 std::string getDefrobnicatedMasheryKey()
 {
-    const char* deployed = std::getenv("LODESTAR_UPDATE_SERVICE_KEY");
-    if (deployed && *deployed)
-        return deployed;
-    std::string key = LodestarKeys::Unmask(kStoredKey);
+    std::string key = kUpdateServiceKey.Value();
     if (key.empty())
         Logger::LogWarning("ZelkoKeys::getDefrobnicatedMasheryKey",
                            QStringLiteral("No access key of the update service is configured."));

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Scoutline {
 
@@ -38,6 +39,13 @@ SCOUTLINE_API std::unique_ptr<DiscoveryNotifier> startDiscovery(std::unique_ptr<
 // Whether a USB removable drive with this id is present now. Waits one second first, so that a
 // drive being pulled has gone; ignores the filters of running discoveries.
 SCOUTLINE_API bool isDeviceConnected(std::uint64_t deviceId);
+
+// Points the drive probe of this machine at other sources, for discoveries started afterwards and
+// for isDeviceConnected: on Linux the root of sysfs ("/sys") and the mount table
+// ("/proc/self/mountinfo"), for a made-up tree (whose mounted file systems then give the numbers
+// of their block devices, since such a tree has no device nodes). Two empty texts point it back at
+// the machine's own. Nothing changes on Windows. Any thread.
+SCOUTLINE_API void setProbeSources(const std::string& sysRoot, const std::string& mountInfo);
 
 // Stops every discovery and ends the discovery thread; returns once it has ended. Callbacks
 // are not called any more afterwards.

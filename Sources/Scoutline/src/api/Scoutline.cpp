@@ -37,6 +37,11 @@ bool isDeviceConnected(std::uint64_t deviceId)
                        [deviceId](const DeviceProperties& drive) { return drive.id == deviceId; });
 }
 
+void setProbeSources(const std::string& sysRoot, const std::string& mountInfo)
+{
+    ScoutlineImpl::PlatformVisitorFactory::setHostSources(sysRoot, mountInfo);
+}
+
 void stopSyncronously()
 {
     if (ScoutlineImpl::Framework* framework = ScoutlineImpl::Framework::existing())

@@ -24,12 +24,36 @@ PlatformVisitorFactory::Maker& installedMaker()
     return maker;
 }
 
-std::unique_ptr<PlatformVisitor> createHostVisitor(std::unique_ptr<DiscoveryConfig> config)
+// Set by setHostSources; guarded by makerMutex(). Empty: the machine's own.
+struct HostSources
+{
+    std::string sysRoot;
+    std::string mountInfo;
+};
+
+HostSources& hostSources()
+{
+    static HostSources sources;
+    return sources;
+}
+
+std::unique_ptr<PlatformVisitor> createHostVisitor(std::unique_ptr<DiscoveryConfig> config,
+                                                   const HostSources& sources)
 {
 #if defined(_WIN32)
+    (void)sources;
     return std::make_unique<PlatformVisitorWin>(std::move(config));
 #else
-    return std::make_unique<PlatformVisitorLinux>(std::move(config));
+    LinuxProbeSettings settings;
+    if (!sources.sysRoot.empty() || !sources.mountInfo.empty()) {
+        if (!sources.sysRoot.empty())
+            settings.sysRoot = sources.sysRoot;
+        if (!sources.mountInfo.empty())
+            settings.mountInfo = sources.mountInfo;
+        // A made-up tree has no device nodes: the mount table's numbers are the devices'.
+        settings.deviceNumberOf = nullptr;
+    }
+    return std::make_unique<PlatformVisitorLinux>(std::move(config), std::move(settings));
 #endif
 }
 
@@ -38,11 +62,19 @@ std::unique_ptr<PlatformVisitor> createHostVisitor(std::unique_ptr<DiscoveryConf
 std::unique_ptr<PlatformVisitor> PlatformVisitorFactory::create(std::unique_ptr<DiscoveryConfig> config)
 {
     Maker maker;
+    HostSources sources;
     {
         std::lock_guard<std::mutex> lock(makerMutex());
         maker = installedMaker();
+        sources = hostSources();
     }
-    return maker ? maker(std::move(config)) : createHostVisitor(std::move(config));
+    return maker ? maker(std::move(config)) : createHostVisitor(std::move(config), sources);
+}
+
+void PlatformVisitorFactory::setHostSources(const std::string& sysRoot, const std::string& mountInfo)
+{
+    std::lock_guard<std::mutex> lock(makerMutex());
+    hostSources() = HostSources{sysRoot, mountInfo};
 }
 
 void PlatformVisitorFactory::setMaker(Maker maker)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace ScoutlineImpl {
 
@@ -20,6 +21,11 @@ public:
     // Puts another probe in place of the machine's (tests and benchmarks look at a made-up drive
     // tree); an empty maker restores the machine's. Safe from any thread.
     static void setMaker(Maker maker);
+
+    // Where the machine's probe reads (Linux: the sysfs root and the mount table; device numbers
+    // then come from the mount table); two empty texts restore the machine's own. Safe from any
+    // thread; takes effect for the probes made afterwards.
+    static void setHostSources(const std::string& sysRoot, const std::string& mountInfo);
 };
 
 } // namespace ScoutlineImpl

@@ -25,7 +25,7 @@ public:
     };
 
     // Every text empty, size 0, not mandatory.
-    explicit MapInfo(State state = MapInvalid, qint32 progress = 0);
+    explicit MapInfo(State state = MapInvalid, qint64 progress = 0);
     MapInfo(const MapInfo& other);
     MapInfo& operator=(const MapInfo& other);
     ~MapInfo();
@@ -42,7 +42,7 @@ public:
     QString url;         // of the archive
     qint64 sizeInBytes = 0;
     State state = MapInvalid;
-    qint32 progress = 0;    // bytes received, low 32 bits
+    qint64 progress = 0;    // bytes received
     bool mandatory = false; // its baseline differs from the installed map's
     QString releaseCycle;   // "yyyy.MM"
 };

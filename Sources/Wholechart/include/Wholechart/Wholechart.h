@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace NWholechart {
 
@@ -22,5 +23,11 @@ WHOLECHART_API MapInfoMap MandatoryMaps(const std::shared_ptr<IManager>& manager
 WHOLECHART_API MapInfoMap MapsByState(MapInfo::State state, const std::shared_ptr<IManager>& manager);
 // A copy of the map, or MapInfo(MapInvalid, 0) when the table has no such id.
 WHOLECHART_API MapInfo MapInfoById(const QString& mapId, const std::shared_ptr<IManager>& manager);
+
+// Two version texts compared number by number, as the application version check compares them
+// ("2.10.0" is newer than "2.9.0"; missing trailing numbers count as 0): below, at or above 0 as
+// version is older than, equal to or newer than other; nothing when either text is not decimal
+// numbers joined by ".". Any thread.
+WHOLECHART_API std::optional<int> CompareVersions(const QString& version, const QString& other);
 
 } // namespace NWholechart

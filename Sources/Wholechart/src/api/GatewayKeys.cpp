@@ -1,49 +1,39 @@
 #include <Wholechart/GatewayKeys.h>
 
-#include <QByteArray>
-#include <QtGlobal>
-
-// The build's values (empty unless the deployment passes them to CMake).
-#ifndef WHOLECHART_QB60_API_KEY
-#define WHOLECHART_QB60_API_KEY ""
-#endif
-#ifndef WHOLECHART_QB60_PREPROD_API_KEY
-#define WHOLECHART_QB60_PREPROD_API_KEY ""
-#endif
-#ifndef WHOLECHART_QB61_API_KEY
-#define WHOLECHART_QB61_API_KEY ""
-#endif
-#ifndef WHOLECHART_QB61_PREPROD_API_KEY
-#define WHOLECHART_QB61_PREPROD_API_KEY ""
-#endif
+#include <Platform/DeploymentSetting.h>
 
 namespace {
 
-// The environment's value of the setting, or else the build's.
-QString Key(const char* setting, const char* fromBuild)
+constexpr Platform::DeploymentSetting kQB60("WHOLECHART_QB60_API_KEY", BUILT_WHOLECHART_QB60_API_KEY);
+constexpr Platform::DeploymentSetting kQB60PreProd("WHOLECHART_QB60_PREPROD_API_KEY",
+                                                   BUILT_WHOLECHART_QB60_PREPROD_API_KEY);
+constexpr Platform::DeploymentSetting kQB61("WHOLECHART_QB61_API_KEY", BUILT_WHOLECHART_QB61_API_KEY);
+constexpr Platform::DeploymentSetting kQB61PreProd("WHOLECHART_QB61_PREPROD_API_KEY",
+                                                   BUILT_WHOLECHART_QB61_PREPROD_API_KEY);
+
+template <typename Setting> QString Key(const Setting& setting)
 {
-    const QByteArray fromEnvironment = qgetenv(setting);
-    return QString::fromUtf8(fromEnvironment.isEmpty() ? QByteArray(fromBuild) : fromEnvironment);
+    return QString::fromStdString(setting.Value());
 }
 
 } // namespace
 
 QString GetQB60APIGeeKey()
 {
-    return Key("WHOLECHART_QB60_API_KEY", WHOLECHART_QB60_API_KEY);
+    return Key(kQB60);
 }
 
 QString GetQB60PreProdAPIGeeKey()
 {
-    return Key("WHOLECHART_QB60_PREPROD_API_KEY", WHOLECHART_QB60_PREPROD_API_KEY);
+    return Key(kQB60PreProd);
 }
 
 QString GetQB61APIGeeKey()
 {
-    return Key("WHOLECHART_QB61_API_KEY", WHOLECHART_QB61_API_KEY);
+    return Key(kQB61);
 }
 
 QString GetQB61PreProdAPIGeeKey()
 {
-    return Key("WHOLECHART_QB61_PREPROD_API_KEY", WHOLECHART_QB61_PREPROD_API_KEY);
+    return Key(kQB61PreProd);
 }

@@ -2,7 +2,7 @@
 
 namespace NWholechart {
 
-MapInfo::MapInfo(State state, qint32 progress) : state(state), progress(progress) {}
+MapInfo::MapInfo(State state, qint64 progress) : state(state), progress(progress) {}
 
 MapInfo::MapInfo(const MapInfo& other) = default;
 

@@ -1,6 +1,7 @@
 #include <Wholechart/Wholechart.h>
 
 #include "manager/Manager.h"
+#include "service/VersionNumber.h"
 
 namespace NWholechart {
 namespace {
@@ -43,6 +44,15 @@ MapInfo MapInfoById(const QString& mapId, const std::shared_ptr<IManager>& manag
     const MapInfoMap maps = manager->GetMaps();
     const auto it = maps.constFind(mapId);
     return it == maps.cend() ? MapInfo(MapInfo::MapInvalid, 0) : it.value();
+}
+
+std::optional<int> CompareVersions(const QString& version, const QString& other)
+{
+    const std::optional<VersionNumber> mine = VersionNumber::Parse(version);
+    const std::optional<VersionNumber> theirs = VersionNumber::Parse(other);
+    if (!mine || !theirs)
+        return std::nullopt;
+    return mine->Compare(*theirs);
 }
 
 } // namespace NWholechart

@@ -3,6 +3,9 @@
 #include "download/StreamHasher.h"
 #include "files/FileError.h"
 
+#include <Platform/Error.h>
+#include <Platform/Sync.h>
+
 #include <Logger/Logger.h>
 #include <Wholechart/TarExtractor.h>
 
@@ -28,16 +31,11 @@ constexpr int kThreadStopMs = 5000;
 // Writes out what the file system still holds for the target's volume.
 void SyncFileSystem(const std::string& folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        throw files::FileError("failed to open " + folder + ": " + std::strerror(error), error);
+    try {
+        Platform::SyncVolume(folder);
+    } catch (const Platform::Error& error) {
+        throw files::FileError(error.what(), error.Code());
     }
-    const int result = ::syncfs(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0)
-        throw files::FileError("failed to sync " + folder + ": " + std::strerror(error), error);
 }
 
 } // namespace

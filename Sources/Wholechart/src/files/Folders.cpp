@@ -1,5 +1,7 @@
 #include "files/Folders.h"
 
+#include <Platform/Sync.h>
+
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
@@ -59,15 +61,6 @@ void Folders::Remove(const std::string& folder)
         throw std::runtime_error("failed to remove " + folder + ": " + error.message());
 }
 
-void Folders::Sync(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void Folders::RemoveFilesEndingIn(const std::string& folder, const std::string& suffix)
 {
     std::error_code error;
@@ -87,7 +80,7 @@ void Folders::RemoveFilesEndingIn(const std::string& folder, const std::string& 
         throw std::runtime_error("failed to remove the *" + suffix + " files of " + folder + ": " +
                                  error.message());
     if (removed)
-        Sync(folder);
+        Platform::SyncFolder(folder);
 }
 
 } // namespace files

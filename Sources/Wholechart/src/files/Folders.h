@@ -17,10 +17,6 @@ public:
     // that does not exist is no error. Throws std::runtime_error naming the path and the cause.
     static void Remove(const std::string& folder);
 
-    // Makes the folder's entries (names made, renamed or removed) durable: fsync of the folder,
-    // at best effort (the changes themselves have happened).
-    static void Sync(const std::string& folder);
-
     // Removes the plain files directly in the folder whose names end in suffix, and syncs the
     // folder so that their removal is on the volume before anything else changes there; a folder
     // that does not exist is no error. Throws std::runtime_error naming the path and the cause.

@@ -1,11 +1,11 @@
 #include "manager/Manager.h"
 
 #include "files/Folders.h"
-#include "files/SafePath.h"
 #include "model/ProductNames.h"
 #include "service/MetadataDownloader.h"
 #include "xml/CptMetadata.h"
 #include "xml/XmlParser.h"
+#include <Platform/SafeName.h>
 
 #include <Logger/Logger.h>
 
@@ -373,10 +373,10 @@ void Manager::OnStopInternal()
 // The full-map folder of the current stick; empty without a stick or with an unsafe setting.
 QString Manager::FullMapFolder() const
 {
-    if (iStickRoot.isEmpty() || !files::SafePath::IsSafe(iSettings.fullMapFolder.toStdString()))
+    const auto relative = Platform::NormalName(iSettings.fullMapFolder.toStdString());
+    if (iStickRoot.isEmpty() || !relative)
         return {};
-    const std::string relative = files::SafePath::Normalise(iSettings.fullMapFolder.toStdString());
-    return relative.empty() ? QString() : iStickRoot + QDir::separator() + QString::fromStdString(relative);
+    return relative->empty() ? QString() : iStickRoot + QDir::separator() + QString::fromStdString(*relative);
 }
 
 // Removes the folder of the current stick's download, and nothing else.
@@ -437,7 +437,7 @@ IManager::Result Manager::StartDownload(const QString& mapId, const MapInfo& ent
     iFullMapTarget = target;
     // The service's database name becomes a folder and a file name on the stick.
     const QString databaseName = iMetadata->GetDatabaseName(mapId);
-    if (!files::SafePath::IsComponent(databaseName.toStdString())) {
+    if (!Platform::IsComponent(databaseName.toStdString())) {
         LogImportant(tag, QString("map %1 has no usable database name: \"%2\"").arg(mapId, databaseName));
         SetState(mapId, MapInfo::MapAvailable);
         return ResultFailed;
@@ -546,7 +546,7 @@ void Manager::OnDownloadProgress(const QString& mapId, qint64 received, qint64 t
         std::lock_guard<std::recursive_mutex> lock(iLock);
         MapInfo& entry = iMaps[mapId];
         entry.state = MapInfo::MapDownloading;
-        entry.progress = static_cast<qint32>(received);
+        entry.progress = received;
     }
     emit DownloadProgress(mapId, received, total);
 }

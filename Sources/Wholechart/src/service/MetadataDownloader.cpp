@@ -1,6 +1,5 @@
 #include "service/MetadataDownloader.h"
 
-#include "files/WholeFile.h"
 #include "model/ProductNames.h"
 #include "service/NewestPackage.h"
 #include "service/VersionNumber.h"
@@ -10,6 +9,7 @@
 #include "xml/RelatedPackages.h"
 #include "xml/XmlDocument.h"
 #include "xml/XmlParser.h"
+#include <Platform/FilePublisher.h>
 
 #include <Logger/Logger.h>
 
@@ -433,7 +433,7 @@ bool MetadataDownloader::SaveMetadata(const QString& packageId, const std::optio
         return false;
     }
     try {
-        files::WholeFile::Write(path.toStdString(), raw->toStdString());
+        Platform::PublishFile(path.toStdString(), raw->toStdString());
     } catch (const std::exception& error) {
         Logger::LogInformation(
             tag, QString("Unable to create a file: %1 (%2)").arg(path, QString::fromUtf8(error.what())));

@@ -1,9 +1,9 @@
 #include <Wholechart/TarExtractor.h>
 
 #include "files/FileError.h"
-#include "files/SafePath.h"
 #include "tar/Header.h"
 #include "tar/OutputFile.h"
+#include <Platform/SafeName.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -118,7 +118,10 @@ private:
         iEndSeen = false;
         const Header header = Header::Parse(iBlock, offset);
         iEntryName = header.Name();
-        const std::string path = files::SafePath::Join(iDestination, header.Name());
+        const auto joined = Platform::JoinSafe(iDestination, header.Name());
+        if (!joined)
+            throw std::runtime_error("unsafe name: " + header.Name());
+        const std::string& path = *joined;
         if (header.GetKind() == Header::Kind::Directory) {
             MakeDirectory(path);
             // A directory's data (none is expected) is skipped with its padding.

@@ -4,25 +4,31 @@
 
 class ScreenSupervisor;
 
+namespace Ui {
+class NdsPreferencesScreen;
+}
+
 // The settings page of the map management screen: the General page (language of the user
 // interface, start with the log-on) and the About page (version, copyright, three links, the legal
 // text). Changes stay in the widgets until the user saves them; the page keeps a flag of unsaved
 // changes that the map management screen asks before it leaves the page.
 //
-// Threads: GUI thread only.
+// Threads: GUI thread only. Preferences locks its own accessors.
 class NdsPreferencesScreen : public QWidget
 {
     Q_OBJECT
 
 public:
+    // Without a supervisor the language list stays empty and no language change is announced.
     NdsPreferencesScreen(ScreenSupervisor* supervisor, QWidget* parent);
     ~NdsPreferencesScreen() override;
 
-    // Fills the page from the stored preferences; the page is clean afterwards.
+    // Fills the page from the stored preferences; the page is clean and on General afterwards.
     void loadPreferences();
     bool hasUnsavedChanges() const { return iUnsavedChanges; }
     // Applies ":/Styles/NdsPreferencesScreen.qss" again.
     void reloadStyleSheet();
+    Ui::NdsPreferencesScreen* form() const { return iForm; }
 
 signals:
     // Cancel was pressed: the map management screen asks whether to discard the changes.
@@ -45,7 +51,14 @@ protected:
 private:
     void populateLanguageComboBox();
     void populateLegalLabel();
+    // The page buttons and the About page's links and texts aligned to the language's reading
+    // direction.
+    void stylePageButtons();
+    void showPage(int page);
+    // Save enabled and Cancel shown (dirty), or the other way round (clean).
+    void setUnsavedChanges(bool unsaved);
 
+    Ui::NdsPreferencesScreen* iForm;
     ScreenSupervisor* iStewardManager;
     bool iUnsavedChanges = false;
 };

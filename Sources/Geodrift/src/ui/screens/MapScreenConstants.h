@@ -12,7 +12,7 @@ constexpr const char* kTitleRowStyleSheet = ":/Styles/TableViewTitleRow.qss";
 // The message row's picture; %1 = the picture.
 constexpr const char* kMessageRowIcon = ":/MainWindow/ic_error_big.png";
 constexpr const char* kMessageRowIconStyle =
-    "background: url(%1);background-repeat: no-repeat;background-position: middle;";
+    "background: url(%1);background-repeat: no-repeat;background-position: center;";
 
 // The notification banner; %1 = the colour, resp. the picture.
 constexpr const char* kBannerColourDownloading = "rgba(195, 0, 47, 15%)";

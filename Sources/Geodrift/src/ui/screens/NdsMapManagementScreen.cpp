@@ -7,6 +7,7 @@
 #include "ui/common/DesktopPlatform.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/LogTag.h"
+#include "ui/common/WebPages.h"
 #include "ui/preferences/NdsPreferencesScreen.h"
 #include "ui/rows/TableViewMapRow.h"
 #include "ui/screens/MapScreenFonts.h"
@@ -135,6 +136,10 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
 
 NdsMapManagementScreen::~NdsMapManagementScreen()
 {
+    // The tables let go of their cell widgets first: a table that still held a deleted row would
+    // lay it out again while the window hides.
+    for (QTableWidget* table : {tableWidgetChartfixes, tableWidgetInstalledMaps, tableWidgetAddedMaps})
+        table->setRowCount(0);
     qDeleteAll(iPackageRows.keys());
     iPackageRows.clear();
     qDeleteAll(iFullMapRows.keys());
@@ -161,6 +166,11 @@ void NdsMapManagementScreen::logEnter(const char* operation) const
     Logger::LogAllowed(tag(operation), QStringLiteral("Enter."), true, Logger::ELogDetail, 0);
 }
 
+void NdsMapManagementScreen::log(const char* operation, const QString& text, quint32 level) const
+{
+    Logger::LogAllowed(tag(operation), text, true, static_cast<Logger::LogValues>(level), 0);
+}
+
 QString NdsMapManagementScreen::shopBaseUrl()
 {
     return ApplicationConfig::instance().webShopOrigin() + QStringLiteral("/%1/");
@@ -168,7 +178,7 @@ QString NdsMapManagementScreen::shopBaseUrl()
 
 QString NdsMapManagementScreen::supportUrl()
 {
-    return ApplicationConfig::instance().webShopOrigin() + QStringLiteral("/%1/support.html#geodrift");
+    return WebPages::supportPage(QStringLiteral("%1"));
 }
 
 void NdsMapManagementScreen::showScreen()

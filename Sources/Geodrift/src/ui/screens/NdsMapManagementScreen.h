@@ -10,16 +10,19 @@
 #include <QDialog>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
 
 #include <array>
+#include <memory>
 #include <utility>
 
 class InstalledPackageWithState;
 class NdsPreferencesScreen;
 class QCloseEvent;
+class QProgressBar;
 class QResizeEvent;
 class QTableWidget;
 class ScreenSupervisor;
@@ -46,7 +49,9 @@ class ZephNdsHeaderWidget;
 // hides it.
 //
 // Threads: GUI thread only. The slots connected to the full-map manager arrive queued from the
-// full-map thread. iMutex (not recursive) guards the four package lists.
+// full-map thread. iMutex (not recursive) guards the four package lists; it is held only while
+// they are read or changed, never across a call into the supervisor or into a row, since those
+// can come back into the screen (a map operation refreshes the tables before it returns).
 class NdsMapManagementScreen : public QDialog, public Ui::NdsMapManagementScreen
 {
     Q_OBJECT
@@ -118,6 +123,8 @@ public:
     // Delete mode and package rows.
     void updateDeleteButton();
     void refreshPackageRows(const PackagePtr& package);
+    // Fills every row of the full map again.
+    void refreshFullMapRows(const QString& mapId);
 
     // Rows of the tables.
     void addTitleRow(QTableWidget* table, int row, const QString& title);
@@ -129,6 +136,10 @@ public:
     void setMapRowButtonEnabled(const PackagePtr& package, QObject* button, bool enabled);
     void setFullMapRowButtonEnabled(const QString& mapId, QObject* button, bool enabled);
     void setButtonDownloadingProperty(QObject* button, bool downloading);
+    // Cancels the package's update once the current rebuild of the tables is over (a row asks it
+    // while it is being filled; the cancel ends in a refresh of the tables). Once per package
+    // until it has run.
+    void cancelUpdateAfterRebuild(const PackagePtr& package);
 
 signals:
     void exitApplication();
@@ -178,6 +189,26 @@ private:
     bool retranslateBrandHeader();
     // The three map tables with their saved scroll positions.
     std::array<std::pair<QTableWidget*, int*>, 3> scrollPositions();
+    // Lets go of every map row (with deleteLater: the handler of a row's own button may be
+    // running) and empties iPackageRows and iFullMapRows.
+    void releaseMapRows();
+    // The height of a message row standing alone in its table.
+    int standaloneMessageRowHeight() const;
+
+    // Helpers of the bars, the pages, the actions and the full maps.
+    void log(const char* operation, const QString& text, quint32 level) const;
+    // The supervisor's full-map manager; null when there is none.
+    std::shared_ptr<NWholechart::IManager> fullMapManager() const;
+    // A free-space bar's value; a space that gives none is logged and shows 0.
+    void setSpaceBar(QProgressBar* bar, qint64 used, qint64 free, const char* operation);
+    // A message on the map-area page, the tabs locked as for every message.
+    void showOnMapArea(NdsMessageScreen::MessageScreenType type, const QString& fullMapId);
+    // "Installed maps" and "Add maps": the unsaved-preferences question, or the tab.
+    void selectTabOfButton(int tab);
+    // Starts (or resumes) a full-map download and shows its progress page.
+    void startFullMapDownload(const QString& mapId, bool newDownload);
+    // Opens a web page in the browser; "%1" in the pattern is the language code of the links.
+    void openLocalisedPage(const QString& pattern) const;
 
     bool iSkipSoftwareUpdateQuestion = false;
     bool iSoftwareUpdateDeferred = false;
@@ -194,6 +225,8 @@ private:
     PackageList iAvailableMaps;
     QMap<TableViewMapRow*, PackagePtr> iPackageRows;
     QMap<TableViewMapRow*, QString> iFullMapRows;
+    // Packages whose update cancelUpdateAfterRebuild has queued.
+    QSet<const InstalledPackageWithState*> iPendingCancels;
     NdsPreferencesScreen* iPreferencesScreen;
     NdsMessageScreen* iMapsMessageScreen;
     NdsMessageScreen* iMessageScreen;

@@ -1,89 +1,240 @@
 // What the map management screen does for its tab buttons, the delete mode and the package rows.
 #include "ui/screens/NdsMapManagementScreen.h"
 
-#include <Lodestar/InstalledPackageWithState.h>
+#include "config/Preferences.h"
+#include "supervisor/ScreenSupervisor.h"
+#include "ui/common/UiUtilities.h"
+#include "ui/preferences/NdsPreferencesScreen.h"
+#include "ui/rows/TableViewMapRow.h"
 
+#include <Lodestar/InstalledPackageWithState.h>
+#include <Lodestar/UpdatePackageWithState.h>
+#include <Logger/Logger.h>
+#include <Wholechart/Wholechart.h>
+
+#include <QCheckBox>
+#include <QDesktopServices>
 #include <QFontMetrics>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kDeleteButtonPadding = 50;
 
+// Drops every entry that points to the package object.
+void removeAll(NdsMapManagementScreen::PackageList& list, const NdsMapManagementScreen::PackagePtr& package)
+{
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&package](const NdsMapManagementScreen::PackagePtr& entry) {
+                                  return entry.data() == package.data();
+                              }),
+               list.end());
+}
+
+// The rows whose package or map matches, guarded: a row's refill may ask the supervisor for
+// something that rebuilds the tables and deletes the rows.
+template <typename Rows, typename Match>
+QList<QPointer<TableViewMapRow>> rowsWhere(const Rows& rows, Match match)
+{
+    QList<QPointer<TableViewMapRow>> found;
+    for (auto entry = rows.cbegin(); entry != rows.cend(); ++entry) {
+        if (entry.key() && match(entry.value()))
+            found.append(entry.key());
+    }
+    return found;
+}
+
+QString objectNameOf(const QObject* object)
+{
+    return object ? object->objectName() : QString();
+}
+
 } // namespace
 
-void NdsMapManagementScreen::onCancelButtonPressed()
-{
-    logEnter("onCancelButtonPressed");
-}
-
-void NdsMapManagementScreen::onManageMapsButtonPressed()
-{
-    logEnter("onManageMapsButtonPressed");
-}
+// --- Tab buttons ---------------------------------------------------------------------------------
 
 void NdsMapManagementScreen::onChartfixesButtonPressed()
 {
     logEnter("onChartfixesButtonPressed");
+    const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
+    const bool fullMapDownloading = iStewardManager->IsFullMapDownloading();
+    // A running full-map download keeps the tab it was started from.
+    if (!fullMapDownloading)
+        iCurrentTab = manager && manager->IsFullMapOnly() ? 2 : 0;
+    if (iPreferencesOpen && iPreferencesScreen->hasUnsavedChanges()) {
+        onShowMessageDiscardSettings(); // the tab is remembered for "Yes, discard"
+        return;
+    }
+    iPreferencesOpen = false;
+    if (manager && NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager).isEmpty() &&
+        iStewardManager->GetProjectedFreeMapSpace() <= 0 && !fullMapDownloading)
+        showMessageScreen(NdsMessageScreen::HeadUnitFullScreen, QString());
+    onUpdateMainWindowUI();
+}
+
+void NdsMapManagementScreen::selectTabOfButton(int tab)
+{
+    if (iPreferencesOpen && iPreferencesScreen->hasUnsavedChanges()) {
+        iCurrentTab = tab; // shown after "Yes, discard"
+        onShowMessageDiscardSettings();
+        return;
+    }
+    iPreferencesOpen = false;
+    showSelectedMapsTab(tab);
+    onUpdateMainWindowUI();
 }
 
 void NdsMapManagementScreen::onInstalledMapsButtonPressed()
 {
     logEnter("onInstalledMapsButtonPressed");
+    selectTabOfButton(1);
 }
 
 void NdsMapManagementScreen::onAddMapsButtonPressed()
 {
     logEnter("onAddMapsButtonPressed");
+    const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
+    if (manager && manager->IsFullMapOnly())
+        onChartfixesButtonPressed();
+    else
+        selectTabOfButton(2);
 }
 
 void NdsMapManagementScreen::onPreferencesButtonPressed()
 {
     logEnter("onPreferencesButtonPressed");
+    // A page already open keeps the user's edits.
+    if (!iPreferencesOpen)
+        iPreferencesScreen->loadPreferences();
+    iPreferencesOpen = true;
+    showSelectedMapsTab(-2);
+}
+
+void NdsMapManagementScreen::openLocalisedPage(const QString& pattern) const
+{
+    const QString languageCode = mapLocaleCode(Preferences::instance().language().toLower());
+    QDesktopServices::openUrl(QUrl(pattern.arg(languageCode)));
 }
 
 void NdsMapManagementScreen::onHelpButtonPressed()
 {
     logEnter("onHelpButtonPressed");
-}
-
-void NdsMapManagementScreen::onUpdateMainWindowUI()
-{
-    logEnter("onUpdateMainWindowUI");
-}
-
-void NdsMapManagementScreen::onUpdateProgress(QSharedPointer<InstalledPackageWithState>, bool)
-{
-    logEnter("onUpdateProgress");
-}
-
-void NdsMapManagementScreen::onDeletionModeStateChange(QString)
-{
-    logEnter("onDeletionModeStateChange");
-}
-
-void NdsMapManagementScreen::onCheckBoxMarked()
-{
-    logEnter("onCheckBoxMarked");
-}
-
-void NdsMapManagementScreen::onDeleteMapsPressed()
-{
-    logEnter("onDeleteMapsPressed");
-}
-
-void NdsMapManagementScreen::onButtonMapActionPressed()
-{
-    logEnter("onButtonMapActionPressed");
-}
-
-void NdsMapManagementScreen::onButtonDiscardPressed()
-{
-    logEnter("onButtonDiscardPressed");
+    openLocalisedPage(supportUrl());
+    showSelectedMapsTab(iPreferencesOpen ? -2 : -1);
+    retranslate();
 }
 
 void NdsMapManagementScreen::onShowMessageDiscardSettings()
 {
     logEnter("onShowMessageDiscardSettings");
+    showMessageScreen(NdsMessageScreen::UnsavedSettingsScreen, QString());
+}
+
+// --- Refresh and package progress ----------------------------------------------------------------
+
+void NdsMapManagementScreen::onUpdateMainWindowUI()
+{
+    logEnter("onUpdateMainWindowUI");
+    if (isVisible()) {
+        iWasVisible = true;
+        showSelectedMapsTab(-1);
+        retranslate();
+        if (isMinimized())
+            showNormal();
+        else
+            show();
+    }
+    retranslateUi(this);
+    // The form's text of the delete button knows nothing of the ticked rows.
+    updateDeleteButton();
+}
+
+void NdsMapManagementScreen::onUpdateProgress(QSharedPointer<InstalledPackageWithState> aInstalledPackage,
+                                              bool aUpdateFreeSpace)
+{
+    refreshPackageRows(aInstalledPackage);
+    if (aUpdateFreeSpace)
+        RefreshFreeSpaceBars();
+}
+
+void NdsMapManagementScreen::refreshPackageRows(const PackagePtr& package)
+{
+    for (const QPointer<TableViewMapRow>& row :
+         rowsWhere(iPackageRows, [&package](const PackagePtr& p) { return p.data() == package.data(); })) {
+        if (row)
+            row->initializeMapRow();
+    }
+}
+
+void NdsMapManagementScreen::refreshFullMapRows(const QString& mapId)
+{
+    for (const QPointer<TableViewMapRow>& row :
+         rowsWhere(iFullMapRows, [&mapId](const QString& id) { return id == mapId; })) {
+        if (row)
+            row->initializeFullMapRow();
+    }
+}
+
+// --- Delete mode ---------------------------------------------------------------------------------
+
+void NdsMapManagementScreen::onCancelButtonPressed()
+{
+    onDeletionModeStateChange(QStringLiteral("#manage_mode_off"));
+}
+
+void NdsMapManagementScreen::onManageMapsButtonPressed()
+{
+    onDeletionModeStateChange(QStringLiteral("#manage_mode_on"));
+}
+
+void NdsMapManagementScreen::onDeletionModeStateChange(QString aLink)
+{
+    log("onDeletionModeStateChange", aLink, Logger::ELogImportant);
+    if (aLink == QLatin1String("#manage_mode_on")) {
+        stackedManageInstalledMapsMode->setCurrentWidget(pageDeleteMaps);
+        iDeleteMode = true;
+    } else if (aLink == QLatin1String("#manage_mode_off")) {
+        stackedManageInstalledMapsMode->setCurrentWidget(pageManageInstalledMaps);
+        iDeleteMode = false;
+        iMarkedForDeletion.clear();
+    }
+    updateDeleteButton();
+    onUpdateMainWindowUI(); // the rows in the new mode
+}
+
+void NdsMapManagementScreen::onCheckBoxMarked()
+{
+    QObject* box = sender();
+    {
+        QMutexLocker lock(&iMutex);
+        const PackagePtr package = findPackageForButton(box);
+        if (!package) {
+            log("onCheckBoxMarked",
+                QStringLiteral("Warning: checkbox %1 not found, no action performed.").arg(objectNameOf(box)),
+                Logger::ELogWarning);
+            return;
+        }
+        const auto* checkBox = qobject_cast<const QCheckBox*>(box);
+        if (checkBox && checkBox->checkState() == Qt::Checked)
+            iMarkedForDeletion.append(package);
+        else
+            removeAll(iMarkedForDeletion, package);
+    }
+    updateDeleteButton();
+}
+
+void NdsMapManagementScreen::onDeleteMapsPressed()
+{
+    logEnter("onDeleteMapsPressed");
+    // A copy: each deletion may rebuild the screen before it returns.
+    const PackageList selection = iMarkedForDeletion;
+    for (const PackagePtr& package : selection)
+        iStewardManager->DeleteMap(package);
+    onDeletionModeStateChange(QStringLiteral("#manage_mode_off"));
 }
 
 void NdsMapManagementScreen::updateDeleteButton()
@@ -101,4 +252,99 @@ void NdsMapManagementScreen::updateDeleteButton()
                                         kDeleteButtonPadding);
 }
 
-void NdsMapManagementScreen::refreshPackageRows(const PackagePtr&) {}
+// --- Package rows --------------------------------------------------------------------------------
+
+void NdsMapManagementScreen::onButtonMapActionPressed()
+{
+    const char* operation = "onButtonMapActionPressed";
+    QObject* button = sender();
+    PackagePtr package;
+    {
+        QMutexLocker lock(&iMutex);
+        package = findPackageForButton(button);
+        if (!package) {
+            log(operation,
+                QStringLiteral("Warning: button %1 not found, no action performed.")
+                    .arg(objectNameOf(button)),
+                Logger::ELogWarning);
+            return;
+        }
+        if (isMarkedForDeletion(package)) {
+            removeAll(iMarkedForDeletion, package);
+            updateDeleteButton();
+        }
+        setMapRowButtonEnabled(package, button, false);
+    }
+    storeScrollPositions();
+
+    if (package->getState() == InstalledPackageWithState::StateFetching) {
+        // A cancel needs no room anywhere.
+        setButtonDownloadingProperty(button, false);
+        iStewardManager->CancelUpdate(package);
+        iStewardManager->OnUpdateInstalledPackagesInProgress();
+        log(operation,
+            QStringLiteral("Update Mainwindow UI to enable and disable mapaction buttons based on Headunit "
+                           "used and free space when downloading a package is cancelled"),
+            Logger::ELogImportant);
+        onUpdateMainWindowUI();
+        return;
+    }
+
+    const UpdatePackageWithState* update = package->getUpdatePackage();
+    const qint64 downloadSize = update ? update->getSizeInBytes() : 0;
+    const bool offered = package->showInAvailableMapsList() || package->showInAvailableUpdatesList();
+    const qint64 headUnitSize = offered ? downloadSize : 0;
+    const qint64 stickFree = iStewardManager->GetUsbStorageInfo().bytesFree;
+    log(operation,
+        QStringLiteral("About to download %1 bytes on a usb stick with %2 bytes free.")
+            .arg(downloadSize)
+            .arg(stickFree),
+        Logger::ELogDetail);
+
+    // The stick first: its real free bytes; then the head unit's projection of pending work.
+    if (downloadSize > stickFree) {
+        setMapRowButtonEnabled(package, button, true);
+        iStewardManager->onNdsFileTreeFinalized(NChartfix::EErrorNoStorageSpace, false);
+        return;
+    }
+    if (!ScreenSupervisor::FitsOnHeadUnit(iStewardManager->GetProjectedFreeMapSpace(), headUnitSize)) {
+        setButtonDownloadingProperty(button, false);
+        showMessageScreen(NdsMessageScreen::HeadUnitFullScreen, QString());
+        return;
+    }
+    setButtonDownloadingProperty(button, true);
+    iStewardManager->UpdateMap(package, false);
+    log(operation,
+        QStringLiteral("Update Mainwindow UI to enable and disable mapaction buttons based on Headunit used "
+                       "and free space when downloading a package"),
+        Logger::ELogImportant);
+    onUpdateMainWindowUI();
+}
+
+void NdsMapManagementScreen::onButtonDiscardPressed()
+{
+    QObject* button = sender();
+    PackagePtr package;
+    {
+        QMutexLocker lock(&iMutex);
+        package = findPackageForButton(button);
+        if (!package) {
+            log("onButtonDiscardPressed",
+                QStringLiteral("Warning: button %1 not found, no action performed.")
+                    .arg(objectNameOf(button)),
+                Logger::ELogWarning);
+            return;
+        }
+        package->initiateOperation();
+        setMapRowButtonEnabled(package, button, false);
+    }
+    storeScrollPositions();
+
+    // Taking a pending deletion back keeps its space taken on the head unit.
+    const qint64 keptSize =
+        package->getState() == InstalledPackageWithState::StateRemovalFetched ? package->getSizeInBytes() : 0;
+    const qint64 projectedFree = iStewardManager->GetProjectedFreeMapSpace();
+    iStewardManager->RestoreMap(package);
+    if (!ScreenSupervisor::FitsOnHeadUnit(projectedFree, keptSize))
+        showMessageScreen(NdsMessageScreen::HeadUnitFullScreen, QString());
+}

@@ -2,42 +2,152 @@
 #include "ui/screens/NdsMapManagementScreen.h"
 
 #include "supervisor/ScreenSupervisor.h"
+#include "ui/common/UiUtilities.h"
 #include "ui/screens/MapScreenConstants.h"
 
-#include <Logger/Logger.h>
+#include "ui_NdsFooterWidget.h"
+#include "ui_NotificationBanner.h"
 
+#include <Logger/Logger.h>
+#include <Wholechart/Wholechart.h>
+
+#include <QProgressBar>
 #include <QTimer>
 
-void NdsMapManagementScreen::ShowNotificationBanner() {}
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kColourFull = "#ff0000";
+constexpr const char* kColourFree = "#ffffff";
+// At or below this many free bytes the stick counts as full (100 MiB).
+constexpr qint64 kStickFullBytes = 104'857'600;
+
+// The line of the add-maps table that holds its message row ("No maps available"); -1 when none.
+int messageRowOf(const QTableWidget* table)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QWidget* cell = table->cellWidget(row, 0);
+        if (cell && cell->objectName() == QLatin1String("TableViewMessageRow"))
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+void NdsMapManagementScreen::ShowNotificationBanner()
+{
+    if (!iStewardManager)
+        return;
+    const bool downloading = iStewardManager->IsDownloading() || iStewardManager->IsFullMapDownloading();
+    const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
+    const bool fullMapsOffered =
+        manager && !NWholechart::MapsByState(NWholechart::MapInfo::MapAvailable, manager).isEmpty();
+    const bool fullMapsDownloaded =
+        manager && !NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager).isEmpty();
+
+    const bool wanted = downloading || !iPackagesToTransfer.isEmpty() || fullMapsDownloaded;
+    const int mainPage = stackedWidgetMainWindow->currentIndex();
+    const bool onItsPage = mainPage == 1 || (mainPage == 0 && stackedWidgetManageMaps->currentIndex() != 3);
+    if (wanted && onItsPage) {
+        const QString title = downloading ? tr("Accessing information on the USB stick")
+                                          : tr("Map updates ready to be installed on the navigation system");
+        const QString text = downloading ? tr("Please do not disconnect your USB stick from the computer")
+                                         : tr("To complete installation of updates, connect your USB stick "
+                                              "to your vehicle and follow the\ninstructions on the display.");
+        const QString iconStyle = QString::fromLatin1(MapScreen::kBannerIconStyle)
+                                      .arg(QLatin1String(downloading ? MapScreen::kBannerIconDownloading
+                                                                     : MapScreen::kBannerIconPending));
+        const QString backgroundStyle =
+            QString::fromLatin1(MapScreen::kBannerBackgroundStyle)
+                .arg(QLatin1String(downloading ? MapScreen::kBannerColourDownloading
+                                               : MapScreen::kBannerColourPending));
+        for (Ui::NotificationBanner* banner : {iNotificationBanner, iPreferencesNotificationBanner}) {
+            banner->labelNotificationTitle->setText(title);
+            banner->labelNotificationText->setText(text);
+            banner->frameNotificationIcon->setStyleSheet(iconStyle);
+            banner->widgetNotificationBannerBackground->setStyleSheet(backgroundStyle);
+        }
+        widgetNotificationBannerPlaceholder->show();
+        widgetPreferencesNotificationBannerPlaceholder->show();
+    } else {
+        widgetNotificationBannerPlaceholder->hide();
+        widgetPreferencesNotificationBannerPlaceholder->hide();
+    }
+
+    // The add-maps message row stands alone: its height follows the banner.
+    if (iAvailableMaps.isEmpty() && !fullMapsOffered) {
+        const int messageRow = messageRowOf(tableWidgetAddedMaps);
+        if (messageRow >= 0)
+            adjustMessageRowHeight(tableWidgetAddedMaps, messageRow);
+    }
+}
 
 void NdsMapManagementScreen::OnDownloadStatusChanged()
 {
     ShowNotificationBanner();
 }
 
+void NdsMapManagementScreen::setSpaceBar(QProgressBar* bar, qint64 used, qint64 free, const char* operation)
+{
+    try {
+        bar->setValue(UsedSpaceProgress(static_cast<quint64>(used), static_cast<quint64>(free),
+                                        static_cast<quint64>(bar->minimum()),
+                                        static_cast<quint64>(bar->maximum())));
+    } catch (const std::invalid_argument& error) {
+        log(operation, QStringLiteral("UsedSpaceProgress: %1").arg(QString::fromUtf8(error.what())),
+            Logger::ELogDebug);
+        bar->setValue(0);
+    }
+}
+
 void NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace()
 {
     if (!iStewardManager)
         return;
+    const char* operation = "OnUpdateMemoryDriveFreeSpace";
     const StickStorage storage = iStewardManager->GetUsbStorageInfo();
-    Logger::LogAllowed(tag("OnUpdateMemoryDriveFreeSpace"),
-                       QStringLiteral("device location: %1").arg(storage.rootPath), true, Logger::ELogDetail,
-                       0);
+    log(operation, QStringLiteral("device location: %1").arg(storage.rootPath), Logger::ELogDetail);
+
+    qint64 free = 0;
+    qint64 total = 0;
+    if (storage.valid && storage.ready) {
+        free = qMax<qint64>(0, storage.bytesFree);
+        total = qMax<qint64>(0, storage.bytesTotal);
+        log(operation, QStringLiteral("Memory Drive free space: %1").arg(free), Logger::ELogDetail);
+        log(operation, QStringLiteral("Memory Drive total space: %1 bytes").arg(total), Logger::ELogDetail);
+    }
+    const qint64 used = qMax<qint64>(0, total - free);
+    const QLatin1String colour(free <= kStickFullBytes ? kColourFull : kColourFree);
+
+    QProgressBar* bar = iFooter->MemoryDriveProgressBar;
+    bar->setStyleSheet(QString::fromLatin1(MapScreen::kBarChunkStyle).arg(colour));
+    setSpaceBar(bar, used, free, operation);
+    iFooter->labelUSBDriveSpace->setText(freeSpaceText(colour, free, total));
 }
 
 void NdsMapManagementScreen::UpdateNavigationDeviceFreeSpace()
 {
-    const QString updateTag = tag("UpdateNavigationDeviceFreeSpace");
-    Logger::LogAllowed(updateTag, QStringLiteral("Dynamic Update of HeadUnit Free space"), true,
-                       Logger::ELogDetail, 0);
+    const char* operation = "UpdateNavigationDeviceFreeSpace";
+    log(operation, QStringLiteral("Dynamic Update of HeadUnit Free space"), Logger::ELogDetail);
     if (!iStewardManager)
         return;
-    const qint64 used = iStewardManager->GetProjectedUsedMapSpace();
-    const qint64 free = iStewardManager->GetProjectedFreeMapSpace();
-    Logger::LogAllowed(updateTag, QStringLiteral("HeadUnit free space: %1").arg(free), true,
-                       Logger::ELogDetail, 0);
-    Logger::LogAllowed(updateTag, QStringLiteral("HeadUnit used space: %1").arg(used), true,
-                       Logger::ELogDetail, 0);
+    const qint64 projectedUsed = iStewardManager->GetProjectedUsedMapSpace();
+    const qint64 projectedFree = iStewardManager->GetProjectedFreeMapSpace();
+    log(operation, QStringLiteral("HeadUnit free space: %1").arg(projectedFree), Logger::ELogDetail);
+    log(operation, QStringLiteral("HeadUnit used space: %1").arg(projectedUsed), Logger::ELogDetail);
+
+    // A projection below zero (more pending than the head unit holds) shows as nothing left.
+    const qint64 used = qMax<qint64>(0, projectedUsed);
+    const qint64 free = qMax<qint64>(0, projectedFree);
+    const QLatin1String colour(free == 0 ? kColourFull : kColourFree);
+
+    QProgressBar* bar = iFooter->NavigationDeviceProgressBar;
+    setSpaceBar(bar, used, free, operation);
+    bar->setStyleSheet(QString::fromLatin1(MapScreen::kBarChunkStyle).arg(colour));
+    iFooter->labelHeadUnitSpace->setText(freeSpaceText(colour, free, free + used));
 }
 
 void NdsMapManagementScreen::RefreshFreeSpaceBars()
@@ -47,12 +157,21 @@ void NdsMapManagementScreen::RefreshFreeSpaceBars()
     UpdateNavigationDeviceFreeSpace();
 }
 
-int NdsMapManagementScreen::UsedSpaceProgress(quint64, quint64, quint64, quint64)
+int NdsMapManagementScreen::UsedSpaceProgress(quint64 used, quint64 free, quint64 minimum, quint64 maximum)
 {
-    return 0;
+    if (minimum > maximum)
+        throw std::invalid_argument("Minimum greater than maximum.");
+    if (used == 0 && free == 0)
+        throw std::invalid_argument("Total space is zero.");
+    // In double precision throughout, so that a sum beyond 64 bits cannot wrap.
+    const double share = static_cast<double>(used) / (static_cast<double>(used) + static_cast<double>(free));
+    return static_cast<int>(std::round(share * static_cast<double>(maximum - minimum)) +
+                            static_cast<double>(minimum));
 }
 
-QString NdsMapManagementScreen::freeSpaceText(const QString&, qint64, qint64)
+QString NdsMapManagementScreen::freeSpaceText(const QString& colour, qint64 free, qint64 total)
 {
-    return QString();
+    const QString freePart = QString::fromLatin1(MapScreen::kFreeSpaceMarkup).arg(colour, sizeText(free, 2));
+    // Both at once, so that nothing in the free part is taken for a placeholder.
+    return tr("%1 free of %2").arg(freePart, sizeText(total, 2));
 }

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "devices/IUsbManager.h"
+#include "platform/EventThread.h"
+#include "supervisor/ScreenSupervisor.h"
+#include "supervisor/StickEngine.h"
+#include "supervisor/StickStorageReader.h"
+
+#include <Chartfix/TError.h>
+#include <Chartfix/TInstalledPackage.h>
+#include <Wholechart/IManager.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+class ApplicationConfig;
+
+// The application's supervisor: it owns the engine of the checked stick (StickEngine: the engine
+// adapter with its package list and the stick finaliser), the full-map manager and the USB stick
+// manager, wires their signals to its slots, brings a checked stick to a state in which the user
+// can act (engine start, GENERAL.JSON, full-map check, installed maps and catalog), derives the
+// application state from every result, carries the screens' requests to the engine and the
+// full-map manager, and has the stick's ACTIONS.JSON and CHECKSUMS.MD5 written after engine work.
+//
+// Threads: lives on the GUI thread, where every slot and operation runs; it takes no lock of its
+// own. The engine's package list and the USB manager report on the GUI thread (directly); the
+// full-map manager lives on iFullMapThread (its requests post themselves there, its getters copy
+// under its lock, its signals arrive queued); the finaliser runs on the engine's library thread
+// (requests and answers queued). The stick's root is iStickPath, the one path every step after
+// the check works below; iUsbStorageInfo holds only the volume's figures for the screens, read off
+// the GUI thread (StickStorageReader).
+class NdsStewardManager : public ScreenSupervisor
+{
+    Q_OBJECT
+
+public:
+    // The program's supervisor: the engine adapter, the full-map manager and the USB manager of
+    // this machine, with the configuration singleton.
+    explicit NdsStewardManager(QObject* parent = nullptr);
+    // The supervisor over these parts (tests put fakes in their place); the configuration names the
+    // update service, the application's version and the resources folder.
+    NdsStewardManager(std::unique_ptr<StickEngine> aEngine,
+                      std::shared_ptr<NWholechart::IManager> aFullMapManager,
+                      std::unique_ptr<IUsbManager> aUsbManager, const ApplicationConfig& aConfig,
+                      QObject* parent = nullptr);
+    // Stops the USB discovery and its checks, the full-map manager and the engine, and waits for
+    // every thread (a finalisation under way first writes its files).
+    ~NdsStewardManager() override;
+
+    // StewardManager
+    void Start() override;
+    bool IsDownloading() const override;
+    bool IsFullMapDownloading() const override;
+    void SetFullMapDownloading(bool downloading) override;
+
+    // ScreenSupervisor
+    PackageList GetDownloadedPackagesWithState() const override;
+    bool IsNavigationType(const PackagePtr& aPackage) const override;
+    PackageList NavigationPackages(const PackageList& aPackages) const override;
+    qint64 GetProjectedFreeMapSpace() const override;
+    qint64 GetProjectedUsedMapSpace() const override;
+    void SetPendingRequiredMapSpace(qint64 aBytes) override;
+    void SetPendingReleasedMapSpace(qint64 aBytes) override;
+    StickStorage GetUsbStorageInfo() const override;
+    void UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate) override;
+    void CancelUpdate(const PackagePtr& aPackage) override;
+    void DeleteMap(const PackagePtr& aPackage) override;
+    void RestoreMap(const PackagePtr& aPackage) override;
+    bool IsDeviceCheckComplete() const override;
+    std::shared_ptr<NWholechart::IManager> GetFullMapManager() const override;
+    bool IsNewFullMapDownload() const override;
+    void SetNewFullMapDownload(bool aNew) override;
+    ApplicationState GetLastDerivedState() const override;
+
+    // The engine for the stick below aStickPath, and its runner.
+    void initializeChartfixLibrary(const QString& aStickPath);
+    // The update service's URL, "?key=" and the access key. Never logged.
+    QString updateSourceUri() const;
+    // The application's product code for the version check ("CP-VL-ZEPH.HALVOR.U-CUA.WIN-2.9.0").
+    QString productCode();
+    // The stick that passed its check; empty when none is in use.
+    QString stickPath() const { return iStickPath; }
+    // Both pending map spaces anew from the package list.
+    void calculatePendingMapSpace();
+    // The state an engine error stands for.
+    ApplicationState JobErrorToState(const NChartfix::TError& aError) const;
+    // Derives the state from the error, the full-map manager's maps, the package list and the
+    // tool-update flag; nothing changes while the stick's removal is being shown.
+    void setApplicationState(const NChartfix::TError& aError);
+    void startToolUpdateCheck();
+
+signals:
+    void finalizeNdsFileTree(NChartfix::TError aError, NChartfix::TInstalledPackageSelection aSelection,
+                             QString aDevicePath, bool aTrimCatalog);
+    void SendReportPendingMapSpace(qlonglong aMapSpace);
+
+public slots:
+    void OnUsbCheckStarted();
+    void OnUsbCheckComplete(IUsbManager::CheckResult result, QString filePath, uint64_t deviceId);
+    void OnTargetUsbRemoved();
+    void OnNoUsbPresent();
+    void onContinueDeviceChecking();
+    void onFinishDeviceChecking();
+    void onNdsCatalogUpdated();
+    void onUpdateActionsCheckSums(NChartfix::TError aError, bool aTrimCatalog);
+    void onUpdateProgress(QSharedPointer<InstalledPackageWithState> aInstalledPackage, bool aUpdateFreeSpace);
+    void onNdsFileTreeFinalized(NChartfix::TError aError, bool aClearDownloadFlag) override;
+    void onDownloadStatusChanged();
+    void onUpdateMainWindowUI();
+    void onCancelAllChartfixes();
+    void onFullMapCheckComplete(NWholechart::IManager::Result aResult);
+    void onFullMapDownloadComplete(QString aMapId, NWholechart::IManager::Result aResult);
+    void OnUpdateInstalledPackagesInProgress() override;
+    void OnSendReportMapSpace();
+    void OnCleanPendingChartfixes();
+    void OnWholechartCanceled();
+    void OnUpdateInstallationPackagePrefixComplete();
+    void OnUpdateCheckComplete();
+
+    void onUserReconnectAttempt() override;
+    void onUserDismiss() override;
+    void onUserRetry() override;
+    void onUserRetryDeviceChecking() override;
+    void onUserSetIdle() override;
+
+private slots:
+    // The finaliser's answer to the oldest request still open.
+    void onFileTreeFinalizedByEngine(NChartfix::TError aError, bool aClearDownloadFlag);
+    void onStickStorageRead(StickStorage aStorage);
+
+private:
+    // A request to the finaliser, kept until it is answered.
+    struct Finalization
+    {
+        NChartfix::TError error;
+        bool trim;
+        QString stickPath;
+        quint64 engine; // iEngineGeneration when it was made
+    };
+
+    void registerMetaTypes();
+    void connectParts();
+    void generateActionsCheckSums(NChartfix::TError aError, bool aTrimCatalog);
+    // Sets the state unless the stick's removal is being shown (it stays until the user goes idle
+    // or a new check starts); answers whether it was set.
+    bool setStateUnlessRemoved(ApplicationState aState, const char* aOperation);
+    bool isRemovalShown(const char* aOperation) const;
+    void setDerivedState(ApplicationState aState);
+    void toolUpdateStep();
+    void log(const char* aOperation, const QString& aText, int aLevel) const;
+
+    ApplicationState iLastDerivedState = ApplicationState::CheckingForChartfixes;
+    // How long the destructor waits for the full-map thread before it warns (and waits on).
+    int iThreadStopTimeout = 500;
+    std::unique_ptr<StickEngine> iEngine;
+    std::shared_ptr<NWholechart::IManager> iFullMapManager;
+    QString iUpdateUrl;
+    QString iUpdateAccessKey;
+    EventThread iFullMapThread;
+    QString iStickPath;
+    StickStorage iUsbStorageInfo;
+    StickStorageReader iStorageReader;
+    bool iFullMapDownloading = false;
+    bool iCatalogCheckComplete = false;
+    bool iFullMapCheckComplete = false;
+    bool iNewFullMapDownload = false;
+    quint64 iDeviceId = 0;
+    qint64 iPendingRequiredMapSpace = 0;
+    qint64 iPendingReleasedMapSpace = 0;
+    std::unique_ptr<IUsbManager> iUsbManager;
+    PackageList iUpdatesInProgress;
+    PackageList iDeletionsInProgress;
+    bool iPendingDismiss = false;
+    const ApplicationConfig& iConfig;
+    QString iProductCode;
+    // Counts the engines made for sticks; an answer for an older one was not carried out for it.
+    quint64 iEngineGeneration = 0;
+    std::deque<Finalization> iFinalizations;
+};

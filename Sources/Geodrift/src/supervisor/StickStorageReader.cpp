@@ -1,0 +1,81 @@
+#include "supervisor/StickStorageReader.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QStorageInfo>
+
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+// The way back from a read to the reader, as long as the reader exists.
+class StickStorageReader::Reply
+{
+public:
+    explicit Reply(StickStorageReader* aReader) : iReader(aReader) {}
+
+    void Post(quint64 aRequest, const StickStorage& aStorage)
+    {
+        std::lock_guard<std::mutex> lock(iMutex);
+        if (StickStorageReader* reader = iReader.data())
+            QMetaObject::invokeMethod(
+                reader, [reader, aRequest, aStorage] { reader->deliver(aRequest, aStorage); },
+                Qt::QueuedConnection);
+    }
+
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(iMutex);
+        iReader.clear();
+    }
+
+private:
+    std::mutex iMutex;
+    QPointer<StickStorageReader> iReader;
+};
+
+StickStorageReader::StickStorageReader(QObject* parent)
+    : QObject(parent), iReply(std::make_shared<Reply>(this))
+{}
+
+StickStorageReader::~StickStorageReader()
+{
+    iReply->Close();
+}
+
+StickStorage StickStorageReader::ReadNow(const QString& aRootPath)
+{
+    StickStorage storage;
+    storage.rootPath = aRootPath;
+    if (aRootPath.isEmpty())
+        return storage;
+    const QStorageInfo volume(aRootPath);
+    storage.valid = volume.isValid();
+    storage.ready = volume.isReady();
+    if (storage.valid && storage.ready) {
+        storage.bytesFree = volume.bytesAvailable();
+        storage.bytesTotal = volume.bytesTotal();
+    }
+    return storage;
+}
+
+void StickStorageReader::Read(const QString& aRootPath)
+{
+    const quint64 request = ++iLastRequest;
+    if (aRootPath.isEmpty()) {
+        deliver(request, ReadNow(aRootPath));
+        return;
+    }
+    const std::shared_ptr<Reply> reply = iReply;
+    try {
+        std::thread([reply, request, aRootPath] { reply->Post(request, ReadNow(aRootPath)); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the figures stay as they were until the next read.
+    }
+}
+
+void StickStorageReader::deliver(quint64 aRequest, const StickStorage& aStorage)
+{
+    if (aRequest == iLastRequest)
+        emit Storage(aStorage);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "supervisor/StickStorage.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Reads the size and free space of a stick's volume on a thread of its own, so that the GUI thread
+// never waits for the disk (a pulled or hanging stick). Only the answer to the latest request is
+// delivered; a read that never ends holds only its own thread.
+//
+// Threads: lives on the GUI thread; Read is called there and Storage is emitted there. The reads
+// run on short-lived detached threads and hand their answer back through iReply, which the
+// destructor closes.
+class StickStorageReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StickStorageReader(QObject* parent = nullptr);
+    ~StickStorageReader() override;
+
+    // Reads the volume below aRootPath; an empty path answers at once with an empty value.
+    void Read(const QString& aRootPath);
+
+    // The volume as QStorageInfo reads it now (any thread; may wait for the disk).
+    static StickStorage ReadNow(const QString& aRootPath);
+
+signals:
+    void Storage(StickStorage aStorage);
+
+private:
+    class Reply;
+
+    void deliver(quint64 aRequest, const StickStorage& aStorage);
+
+    std::shared_ptr<Reply> iReply;
+    quint64 iLastRequest = 0;
+};

@@ -1,0 +1,41 @@
+#include <Platform/FileOps.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
+namespace {
+
+int SystemOpen(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+
+const FileOps kSystemOps = {SystemOpen, ::write, ::read, ::fsync, ::close, ::rename, ::unlink};
+
+const FileOps* gCurrent = &kSystemOps;
+
+} // namespace
+
+const FileOps& CurrentFileOps()
+{
+    return *gCurrent;
+}
+
+const FileOps& SystemFileOps()
+{
+    return kSystemOps;
+}
+
+ScopedFileOps::ScopedFileOps(const FileOps& ops) : iPrevious(gCurrent)
+{
+    gCurrent = &ops;
+}
+
+ScopedFileOps::~ScopedFileOps()
+{
+    gCurrent = iPrevious;
+}
+
+} // namespace Platform
