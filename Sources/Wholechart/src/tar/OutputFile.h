@@ -1,6 +1,6 @@
 #pragma once
 
-#include <WriteBack/WriteBack.h>
+#include <Platform/WriteBack.h>
 
 #include <cstddef>
 #include <memory>

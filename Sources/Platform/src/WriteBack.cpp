@@ -1,7 +1,10 @@
-#include <WriteBack/WriteBack.h>
+#include <Platform/WriteBack.h>
+
+#include <Platform/FileOps.h>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <utility>
 
 namespace Platform {
 namespace {
@@ -10,16 +13,16 @@ static_assert(WriteBack::kStartWrite == SYNC_FILE_RANGE_WRITE &&
               WriteBack::kWaitBefore == SYNC_FILE_RANGE_WAIT_BEFORE &&
               WriteBack::kWaitAfter == SYNC_FILE_RANGE_WAIT_AFTER);
 
-int SystemRangeSync(int fd, std::int64_t offset, std::int64_t bytes, unsigned flags)
+int CurrentRangeSync(int fd, std::int64_t offset, std::int64_t bytes, unsigned flags)
 {
-    return ::sync_file_range(fd, offset, bytes, flags);
+    return CurrentFileOps().syncRange(fd, offset, bytes, flags);
 }
 
 } // namespace
 
 WriteBack::WriteBack(std::uint64_t stepBytes, RangeSync rangeSync)
     : iStep(stepBytes > 0 ? stepBytes : kStepBytes),
-      iRangeSync(rangeSync ? std::move(rangeSync) : RangeSync(SystemRangeSync))
+      iRangeSync(rangeSync ? std::move(rangeSync) : RangeSync(CurrentRangeSync))
 {}
 
 void WriteBack::Start(int fd, std::uint64_t offset)

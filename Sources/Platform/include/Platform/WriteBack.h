@@ -11,8 +11,9 @@ namespace Platform {
 // about two steps, which throttles a writer that is faster than the disk.
 //
 // A failure of a started or awaited write is answered as its errno, also when the file system
-// keeps it for no later sync (a full volume, an I/O error): the caller treats it as a failed
-// write. A file system without ranged write-back turns it off quietly; the final sync does all.
+// keeps it for no later sync (a full volume, an I/O error): the caller reports it as a failed write
+// in its own terms (FilePublisher: Error::Step::Write; the tar extractor names the entry). A file system
+// without ranged write-back turns it off quietly; the final sync does all.
 //
 // Not a substitute for fsync: the file's metadata and the last bytes are written by the caller's
 // flush. One object follows one file at a time, in the thread that writes it.
@@ -21,7 +22,8 @@ class WriteBack
 public:
     static constexpr std::uint64_t kStepBytes = 8 * 1024 * 1024;
 
-    // The system call (the Linux sync_file_range): a seam for tests. Answers 0 or -1 with errno.
+    // The system call (the Linux sync_file_range; by default FileOps' syncRange): a seam for tests.
+    // Answers 0 or -1 with errno.
     using RangeSync = std::function<int(int fd, std::int64_t offset, std::int64_t bytes, unsigned flags)>;
     static constexpr unsigned kStartWrite = 2; // SYNC_FILE_RANGE_WRITE
     static constexpr unsigned kWaitBefore = 1; // SYNC_FILE_RANGE_WAIT_BEFORE

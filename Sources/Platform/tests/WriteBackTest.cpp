@@ -1,4 +1,4 @@
-#include <WriteBack/WriteBack.h>
+#include <Platform/WriteBack.h>
 
 #include "Files.h"
 #include "TempDir.h"
