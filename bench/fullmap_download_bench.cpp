@@ -16,6 +16,9 @@
 // md5` on 1 MiB blocks runs in the same run (by the clock, as we are timed, so that a loaded
 // machine slows both), and our flushed throughput is printed as a fraction of it. Also our CPU
 // time per GiB (all our threads; the server's is not counted).
+// Where our time goes: the CPU time of each of our threads during the last flushed download (sampled
+// from /proc/self/task, so that threads that end with the download count too) as a share of its
+// wall time; a thread near 100 % is the one that bounds the download.
 // Also printed: our read and write system calls per GiB (syscr + syscw of /proc/self/io, all our
 // threads) and how long a flush of the stick takes right after our unflushed download (what the
 // final flush has left to do once the data went out while it arrived).
@@ -37,17 +40,25 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using BenchTiming::check;
 using NWholechart::IManager;
@@ -66,6 +77,83 @@ double CpuSeconds()
     const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+
+// Samples the CPU time of each of our threads every few milliseconds while it lives; a thread's
+// last sample is its time (a thread that ended between two samples loses at most one interval).
+class ThreadCpuSampler
+{
+public:
+    struct Thread
+    {
+        std::string name;
+        double seconds;
+    };
+
+    ThreadCpuSampler() : iSampler([this] { Run(); }) {}
+    ~ThreadCpuSampler() { Stop(); }
+
+    // Stops sampling; the threads by CPU time, busiest first.
+    std::vector<Thread> Stop()
+    {
+        iStop = true;
+        if (iSampler.joinable())
+            iSampler.join();
+        std::vector<Thread> threads;
+        for (const auto& [tid, sample] : iLast)
+            threads.push_back({sample.first, (sample.second - iFirst[tid]) / double(::sysconf(_SC_CLK_TCK))});
+        std::sort(threads.begin(), threads.end(),
+                  [](const Thread& a, const Thread& b) { return a.seconds > b.seconds; });
+        return threads;
+    }
+
+private:
+    void Run()
+    {
+        while (!iStop) {
+            Sample();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Sample();
+    }
+
+    void Sample()
+    {
+        DIR* tasks = ::opendir("/proc/self/task");
+        if (!tasks)
+            return;
+        while (const dirent* entry = ::readdir(tasks)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+            std::string line;
+            if (!std::getline(stat, line))
+                continue;
+            // "tid (name) state ..." : utime and stime are the 14th and 15th fields.
+            const auto open = line.find('('), close = line.rfind(')');
+            if (open == std::string::npos || close == std::string::npos)
+                continue;
+            std::istringstream rest(line.substr(close + 2));
+            std::string field;
+            long long ticks = 0;
+            for (int i = 3; i <= 15 && rest >> field; ++i) {
+                if (i >= 14)
+                    ticks += std::atoll(field.c_str());
+            }
+            const long tid = std::atol(entry->d_name);
+            if (!iFirst.count(tid))
+                iFirst[tid] = iStarted ? 0 : ticks; // a thread born while sampling counts from 0
+            iLast[tid] = {line.substr(open + 1, close - open - 1), ticks};
+        }
+        ::closedir(tasks);
+        iStarted = true;
+    }
+
+    std::atomic<bool> iStop{false};
+    bool iStarted = false;
+    std::map<long, long long> iFirst;
+    std::map<long, std::pair<std::string, long long>> iLast;
+    std::thread iSampler;
+};
 
 long PeakKiB()
 {
@@ -243,15 +331,22 @@ int main(int argc, char** argv)
         long long calls = 0;
         double cpu = 1e300;
         double finalFlush = 1e300;
+        std::vector<ThreadCpuSampler::Thread> threadsOfTheLastFlushed;
+        double lastFlushedSeconds = 0;
         const auto ourDownload = [&](bool sync) {
             std::filesystem::remove_all(stick + "/VeltorNDSFull");
             TestSupport::run("sync");
             const int requestsBefore = MapRequests(service);
             const long long callsBefore = BenchTiming::readWriteCalls();
             const double cpuBefore = CpuSeconds();
+            ThreadCpuSampler sampler;
             const double seconds = Seconds([&] {
                 check(Download(settings, stick, sync) == IManager::ResultSuccess, "our download succeeds");
             });
+            if (sync) {
+                threadsOfTheLastFlushed = sampler.Stop();
+                lastFlushedSeconds = seconds;
+            }
             calls = std::max(calls, BenchTiming::readWriteCalls() - callsBefore);
             cpu = std::min(cpu, CpuSeconds() - cpuBefore);
             requests = std::max(requests, MapRequests(service) - requestsBefore);
@@ -296,6 +391,11 @@ int main(int argc, char** argv)
         std::printf("our CPU time per GiB (least):             %.2f s\n",
                     cpu / (archiveBytes / double(1u << 30)));
         std::printf("requests per download (at most):          %d\n", requests);
+        std::printf("our busiest threads, last flushed download (%.2f s):\n", lastFlushedSeconds);
+        for (std::size_t i = 0; i < threadsOfTheLastFlushed.size() && i < 6; ++i)
+            std::printf("  %-16s %6.2f s CPU, %3.0f %% of the time\n",
+                        threadsOfTheLastFlushed[i].name.c_str(), threadsOfTheLastFlushed[i].seconds,
+                        100 * threadsOfTheLastFlushed[i].seconds / lastFlushedSeconds);
         std::printf("our peak memory before/after:             %ld KiB / %ld KiB\n", peakBefore, peakAfter);
         std::printf("largest pipeline process:                 %ld KiB\n", pipelinePeak);
     });
