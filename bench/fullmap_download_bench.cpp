@@ -52,6 +52,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -339,15 +340,20 @@ int main(int argc, char** argv)
             const int requestsBefore = MapRequests(service);
             const long long callsBefore = BenchTiming::readWriteCalls();
             const double cpuBefore = CpuSeconds();
-            ThreadCpuSampler sampler;
+            // The sampler's own reads would count as ours: it watches the flushed downloads only,
+            // and the calls are counted in the others.
+            std::optional<ThreadCpuSampler> sampler;
+            if (sync)
+                sampler.emplace();
             const double seconds = Seconds([&] {
                 check(Download(settings, stick, sync) == IManager::ResultSuccess, "our download succeeds");
             });
             if (sync) {
-                threadsOfTheLastFlushed = sampler.Stop();
+                threadsOfTheLastFlushed = sampler->Stop();
                 lastFlushedSeconds = seconds;
+            } else {
+                calls = std::max(calls, BenchTiming::readWriteCalls() - callsBefore);
             }
-            calls = std::max(calls, BenchTiming::readWriteCalls() - callsBefore);
             cpu = std::min(cpu, CpuSeconds() - cpuBefore);
             requests = std::max(requests, MapRequests(service) - requestsBefore);
             if (!sync)
