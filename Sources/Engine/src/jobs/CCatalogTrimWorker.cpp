@@ -1,9 +1,9 @@
 #include "CCatalogTrimWorker.h"
 
-#include "client/CUpdateClient.h"
 #include "common/Constants.h"
 #include "files/PathBelow.h"
 #include "jobs/ReadingErrors.h"
+#include "sources/CUpdateClient.h"
 
 #include <Chartfix/ChartfixErrors.h>
 #include <Chartfix/ChartfixLog.h>

@@ -1,8 +1,8 @@
 #include "CDeleteFetchedJob.h"
 
-#include "client/CUpdateClient.h"
+#include "files/CleaningCacheFileManager.h"
 #include "jobs/SourceErrors.h"
-#include "stick/CleaningCacheFileManager.h"
+#include "sources/CUpdateClient.h"
 
 #include <Chartfix/CUpdateClientConfig.h>
 #include <Chartfix/CUpdateRegistry.h>

@@ -2,12 +2,12 @@
 
 #include "FetchedUpdateRules.h"
 
-#include "client/CUpdateClient.h"
 #include "common/Constants.h"
+#include "files/ActionsFile.h"
+#include "files/CGeneralFileParser.h"
 #include "files/FolderCleanup.h"
 #include "jobs/ReadingErrors.h"
-#include "stick/ActionsFile.h"
-#include "stick/CGeneralFileParser.h"
+#include "sources/CUpdateClient.h"
 
 #include <Chartfix/CUpdateClientConfig.h>
 #include <Chartfix/ChartfixLog.h>

@@ -2,6 +2,7 @@
 
 #include "core/CaptureSink.h"
 #include "core/LogCore.h"
+#include "format/LineFormat.h"
 
 LogCapture::LogCapture() : iSink(std::make_shared<LoggerDetail::CaptureSink>())
 {
@@ -15,12 +16,16 @@ LogCapture::~LogCapture()
 
 std::vector<LogCapture::Entry> LogCapture::entries() const
 {
-    return iSink->entries();
+    std::vector<Entry> entries;
+    for (const LoggerDetail::LogRecord& record : iSink->records())
+        entries.push_back(Entry{QString::fromLatin1(LoggerDetail::kindLabel(record)), record.tag, record.text,
+                                record.level, record.code});
+    return entries;
 }
 
 bool LogCapture::contains(const QString& tag, const QString& text) const
 {
-    for (const Entry& entry : iSink->entries()) {
+    for (const Entry& entry : entries()) {
         if (entry.tag == tag && entry.text.contains(text))
             return true;
     }

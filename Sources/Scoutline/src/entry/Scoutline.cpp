@@ -2,7 +2,7 @@
 
 #include "config/DiscoveryConfig.h"
 #include "discovery/Framework.h"
-#include "probe/PlatformVisitorFactory.h"
+#include "discovery/PlatformVisitorFactory.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "CGetUpdatePackageInfoJob.h"
 
-#include "client/CUpdateClient.h"
 #include "common/LogValues.h"
+#include "sources/CUpdateClient.h"
 
 #include <Chartfix/CUpdateRegistry.h>
 #include <Chartfix/ChartfixErrors.h>

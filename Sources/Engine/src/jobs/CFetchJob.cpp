@@ -3,12 +3,12 @@
 #include "CCancellableSource.h"
 #include "FetchRoom.h"
 
-#include "client/CUpdateClient.h"
 #include "common/Constants.h"
+#include "files/CleaningCacheFileManager.h"
 #include "files/FreeSpace.h"
 #include "jobs/SourceErrors.h"
+#include "sources/CUpdateClient.h"
 #include "sources/CurlErrorMapping.h"
-#include "stick/CleaningCacheFileManager.h"
 
 #include <Chartfix/CUpdateClientConfig.h>
 #include <Chartfix/CUpdateRegistry.h>

@@ -3,9 +3,9 @@
 #include "CIncludeZeroAndHighestVersion.h"
 #include "CIncludeZeroAndHighestVersion2.h"
 
-#include "client/CUpdateClient.h"
 #include "common/Constants.h"
-#include "stick/CGeneralFileParser.h"
+#include "files/CGeneralFileParser.h"
+#include "sources/CUpdateClient.h"
 
 #include <Chartfix/CUpdateClientConfig.h>
 #include <Chartfix/ChartfixLog.h>

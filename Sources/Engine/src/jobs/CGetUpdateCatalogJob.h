@@ -2,7 +2,7 @@
 
 #include "CGetCatalogJobInput.h"
 
-#include "filtering/CFilteringStrategy.h"
+#include "jobs/CFilteringStrategy.h"
 
 #include <Chartfix/CGenericJob.h>
 #include <Chartfix/CUpdateInfo.h>

@@ -3,8 +3,8 @@
 #include "CGetInstalledProductsRegionsJobInput.h"
 #include "FetchedUpdateRules.h"
 
-#include "stick/ActionsFile.h"
-#include "stick/CleaningCacheFileManager.h"
+#include "files/ActionsFile.h"
+#include "files/CleaningCacheFileManager.h"
 
 #include <Chartfix/CGenericJob.h>
 #include <Chartfix/TInstalledPackage.h>

@@ -1,9 +1,9 @@
 #include "CGetUpdateCatalogJob.h"
 
-#include "client/CUpdateClient.h"
-#include "fetch/CCancellableSource.h"
+#include "files/CGeneralFileParser.h"
+#include "jobs/CCancellableSource.h"
 #include "jobs/ReadingErrors.h"
-#include "stick/CGeneralFileParser.h"
+#include "sources/CUpdateClient.h"
 
 #include <Chartfix/CUpdateClientConfig.h>
 #include <Chartfix/CUpdateRegistry.h>

@@ -1,13 +1,13 @@
 #include "CJobFactory.h"
 
-#include "catalog/CGetUpdateCatalogJob.h"
-#include "catalog/CGetUpdatePackageInfoJob.h"
 #include "engine/IChartfixServiceProvider.h"
-#include "fetch/CFetchJob.h"
-#include "install/CDeleteFetchedJob.h"
-#include "install/CInstallJob.h"
-#include "installed/CGetInstalledProductsRegionsJob.h"
-#include "trim/CTrimJob.h"
+#include "jobs/CDeleteFetchedJob.h"
+#include "jobs/CFetchJob.h"
+#include "jobs/CGetInstalledProductsRegionsJob.h"
+#include "jobs/CGetUpdateCatalogJob.h"
+#include "jobs/CGetUpdatePackageInfoJob.h"
+#include "jobs/CInstallJob.h"
+#include "jobs/CTrimJob.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,4 +1,4 @@
-#include "probe/PlatformVisitorFactory.h"
+#include "discovery/PlatformVisitorFactory.h"
 
 #if defined(_WIN32)
 #include "windows/PlatformVisitorWin.h"

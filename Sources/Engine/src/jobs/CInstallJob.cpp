@@ -1,6 +1,6 @@
 #include "CInstallJob.h"
 
-#include "client/CUpdateClient.h"
+#include "sources/CUpdateClient.h"
 
 #include <Chartfix/CUpdateRegistry.h>
 #include <Chartfix/ChartfixErrors.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/CUpdateClientJobInput.h"
+#include "jobs/CUpdateClientJobInput.h"
 
 namespace NChartfix {
 
