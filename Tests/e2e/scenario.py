@@ -3,6 +3,7 @@
 import hashlib
 import json
 import os
+import re
 import signal
 import statistics
 import subprocess
@@ -41,6 +42,7 @@ STDERR_FORBIDDEN = ["QObject::connect", "QThread: Destroyed while thread is stil
                     "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer", "runtime error:"]
 LOG_FORBIDDEN = ["Warning, no active dialog"]
 SHOP_HOST = "shop.test"
+CHECKING_TEXT = "Checking for available map updates. Please do not disconnect your USB stick."
 REMOVED_TEXT = ("The USB stick has been removed while the system was still accessing it. This may have resulted in "
                 "corrupted data.")
 
@@ -215,6 +217,12 @@ class Run:
         else:
             self.plugged.discard(stick)
 
+    def service_log(self, service):
+        """The service's request log (GET /__log), one line a request."""
+        port = self.world["updatePort" if service == "update" else "fullMapPort"]
+        with urllib.request.urlopen("http://127.0.0.1:%d/__log" % port, timeout=10) as answer:
+            return answer.read().decode().splitlines()
+
     def control(self, service, switches):
         """Switches faults of a local service (POST /__control)."""
         port = self.world["updatePort" if service == "update" else "fullMapPort"]
@@ -289,17 +297,41 @@ class Run:
             self.desktop.click_centre((answer["x"], answer["y"], answer["width"], answer["height"]))
         return answer
 
+    def popup_offset(self, popup):
+        """How far the pop-up's window stands on the screen from where the program believes it:
+        a window manager that frames it may leave the program's idea of its place behind."""
+        size = (popup["width"], popup["height"])
+        for window in self.desktop.program_windows():
+            x, y, width, height = self.desktop.window_geometry(window)
+            if (width, height) == size:
+                return x - popup["x"], y - popup["y"]
+        raise StepFailed("no window of the pop-up's size %dx%d on the screen" % size)
+
     def popup_click(self, path):
-        """Clicks in the pop-up as a user does: a pop-up that faded away is shown again from the
-        icon, and the pointer first rests on the target, which holds the pop-up up."""
+        """Clicks in the pop-up as a user does, where it is seen: a pop-up that faded away is shown
+        again from the icon, its place is awaited (it is put over the icon after it shows), and
+        the pointer first rests on the target, which holds the pop-up up."""
+        def place(answer):
+            return answer and (answer["x"], answer["y"], answer["width"], answer["height"])
+
         for _ in range(3):
             if not self.probe.shown(path):
                 self.click_icon()
             answer = self.wait_shown(path)
-            self.desktop.hover(answer["x"] + answer["width"] // 2, answer["y"] + answer["height"] // 2)
-            if self.probe.shown(path):
-                return self.click(path)
-        raise StepFailed("%s does not stay shown" % path)
+            time.sleep(0.3)
+            if place(self.probe.shown(path)) != place(answer):
+                continue
+            popup = self.probe.shown("NdsPopupDialog")
+            dx, dy = self.popup_offset(popup)
+            if (dx, dy) != (0, 0):
+                self.findings.append("the program placed the pop-up at %d,%d; the screen shows it at %d,%d"
+                                     % (popup["x"], popup["y"], popup["x"] + dx, popup["y"] + dy))
+            x, y = answer["x"] + dx + answer["width"] // 2, answer["y"] + dy + answer["height"] // 2
+            self.desktop.hover(x, y)
+            if place(self.probe.shown(path)) == place(answer):
+                self.desktop.click(x, y)
+                return answer
+        raise StepFailed("%s does not stay shown in one place" % path)
 
     def tick(self, path):
         """Clicks a check box until it is ticked: a list being laid out may move it under the first click."""
@@ -455,7 +487,7 @@ class Run:
         self.wait_hidden("NdsPopupDialog")
         self.click_icon()
         self.wait_shown("NdsPopupDialog")
-        self.click("NdsPopupDialog/[Manage maps]")
+        self.popup_click("NdsPopupDialog/[Manage maps]")
         self.wait_shown("NdsMapManagementScreen")
         self.wait_shown("NdsMapManagementScreen/[Map updates]")
         self.desktop.park_pointer()
@@ -546,9 +578,12 @@ class Run:
         self.control("update", {"stall": 60, "stall_after": 4})
         picture = self.tray_picture()
         after = len(self.log())
+        asked = len(self.service_log("update"))
         self.click("tableWidgetAddedMaps/btnaction_Region_3")
         self.wait_log("CFetchJob::DoExecute", 30, after)
-        self.wait_log("CChartfixSourceCloud::fetch(", 30, after)
+        stalled = wait_until(lambda: self.service_log("update")[asked:], 30, 0.2)
+        check(stalled, "adding region 3 asked the update service nothing")
+        print("stalled mid-file: %s" % stalled[0], flush=True)
         time.sleep(1)
         self.desktop.park_pointer()
         self.screenshot("05-adding-region-3")
@@ -600,7 +635,15 @@ class Run:
         after = len(self.log())
         # Slow enough that every click below happens while the map comes in.
         self.control("fullmap", {"pace": 32768, "pace_delay": 0.1, "only_path": "/maps/"})
+        # The catalog's first answer comes late: the pop-up's check page stays long enough to be seen.
+        self.control("update", {"stall": 3, "times": 1})
         self.rig_command("plug B")
+        self.wait_states(["CheckingForChartfixes"], 60, after)
+        if not self.probe.shown("NdsPopupDialog"):
+            self.click_icon()
+        self.wait_shown("NdsPopupDialog/labelContent", 3, text=CHECKING_TEXT)
+        self.desktop.park_pointer()
+        self.screenshot("06-popup-checking-for-updates")
         self.wait_states(["ChartfixesAvailable"], 90, after)
         self.wait_log("onNdsFileTreeFinalized: Enter.", 60, after)
         self.popup_click("NdsPopupDialog/[Manage maps]")
@@ -610,25 +653,40 @@ class Run:
         self.desktop.park_pointer()
         self.screenshot("06-full-map-reset")
         self.click("NdsMessageScreen/[Continue]")
-        progress = self.wait_shown("NdsMessageScreen/labelMessageDescription")
-        check("Downloading" in progress["text"], "no download progress: %r" % progress["text"])
+        self.mid_download("the progress page")
+        self.desktop.park_pointer()
         self.screenshot("06-download-progress")
         self.tray_menu(2)
         self.message("Quit application")
         self.screenshot("06-quit-application")
         self.click("NdsMessageScreen/[No]")
-        self.message("Full map reset & update")
+        self.mid_download("\"Quit application\" answered No")
         self.click("NdsMessageScreen/[Cancel]")
         self.message("Stop download?")
         self.screenshot("06-stop-download")
         self.click("NdsMessageScreen/[No]")
+        self.mid_download("\"Stop download?\" answered No")
         check(self.program.poll() is None, "the program ended during the download")
+        # The rest may come at full speed.
         self.control("fullmap", {"reset": True})
         self.wait_shown("NdsMapManagementScreen/[Download complete]", 120)
         self.wait_shown("NdsMapManagementScreen/[Updates ready (1)]", 30)
         self.desktop.park_pointer()
         self.screenshot("06-download-complete")
+        requests = [line for line in self.service_log("fullmap") if " /maps/" in line]
+        print("the map's requests: %s" % "; ".join(requests), flush=True)
+        # Stopped and taken up again, the download goes on from where it stood.
+        check(any(re.search(r" bytes=[1-9]\d*- 206$", line) for line in requests[1:]),
+              "the download was not resumed from where it stopped: %s" % requests)
         self.check_b()
+
+    def mid_download(self, when):
+        """The progress page is shown with the download under way, short of its end."""
+        self.message("Full map reset & update")
+        progress = self.wait_shown("NdsMessageScreen/labelMessageDescription")
+        match = re.search(r"Downloading - (\d+)%", progress["text"])
+        check(match, "%s: no download progress: %r" % (when, progress["text"]))
+        check(int(match.group(1)) < 100, "%s: the download is at its end already" % when)
 
     def check_b(self):
         full = os.path.join(self.world["sticks"]["B"], "VeltorNDSFull")
