@@ -8,7 +8,7 @@
 // Usage: catalog_job_bench [versions, default 3] [runs, default 3]
 #include "EngineStick.h"
 
-#include "catalog/CGetUpdateCatalogJob.h"
+#include "jobs/CGetUpdateCatalogJob.h"
 
 #include "GeneratedStick.h"
 

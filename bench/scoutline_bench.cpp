@@ -4,9 +4,9 @@
 // of this machine's own tree is timed as well. No standard tool polls drives inside a running
 // process (a tool such as lsblk would mostly measure its own start), so there is no ratio.
 // Usage: scoutline_bench [seconds of polling, default 60] [USB sticks while polling, default 3]
+#include "discovery/PlatformVisitorFactory.h"
 #include "discovery/PollingWorker.h"
 #include "linux/PlatformVisitorLinux.h"
-#include "probe/PlatformVisitorFactory.h"
 
 #include <Scoutline/Scoutline.h>
 

@@ -6,9 +6,9 @@
 #include "Pump.h"
 #include "RecordingLogger.h"
 
-#include "catalog/CGetUpdateCatalogJob.h"
-#include "catalog/CGetUpdatePackageInfoJob.h"
-#include "executor/CIsolatedExecutionStrategy.h"
+#include "execution/CIsolatedExecutionStrategy.h"
+#include "jobs/CGetUpdateCatalogJob.h"
+#include "jobs/CGetUpdatePackageInfoJob.h"
 #include "sources/CUpdateSourceFactory.h"
 
 #include "GeneratedStick.h"

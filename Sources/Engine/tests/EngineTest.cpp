@@ -10,8 +10,8 @@
 #include "RecordingLogger.h"
 #include "ScriptedJob.h"
 
-#include "executor/CQuotaCheckerStrategy.h"
-#include "factory/CJobHistory.h"
+#include "engine/CJobHistory.h"
+#include "execution/CQuotaCheckerStrategy.h"
 
 #include "Files.h"
 #include "ServedMirror.h"

@@ -8,9 +8,9 @@
 #include "RegisteredStick.h"
 #include "UpdateInfos.h"
 
-#include "executor/CIsolatedExecutionStrategy.h"
-#include "fetch/CFetchJob.h"
-#include "fetch/FetchRoom.h"
+#include "execution/CIsolatedExecutionStrategy.h"
+#include "jobs/CFetchJob.h"
+#include "jobs/FetchRoom.h"
 
 #include "ServedMirror.h"
 

@@ -2,7 +2,7 @@
 #include "FaultyFileOps.h"
 #include "RecordingLogger.h"
 
-#include "stick/CleaningCacheFileManager.h"
+#include "files/CleaningCacheFileManager.h"
 
 #include "Files.h"
 #include "TempDir.h"

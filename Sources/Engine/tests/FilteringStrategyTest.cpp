@@ -4,9 +4,9 @@
 #include "RecordingLogger.h"
 #include "ScriptedUpdateClient.h"
 
-#include "filtering/CFilteringStrategy.h"
-#include "filtering/CIncludeZeroAndHighestVersion2.h"
-#include "stick/CGeneralFileParser.h"
+#include "files/CGeneralFileParser.h"
+#include "jobs/CFilteringStrategy.h"
+#include "jobs/CIncludeZeroAndHighestVersion2.h"
 
 #include "GeneralJsonBuilder.h"
 

@@ -1,7 +1,7 @@
 #include "RecordingChartfixObserver.h"
 #include "RecordingLogger.h"
 
-#include "stick/CGeneralFileParser.h"
+#include "files/CGeneralFileParser.h"
 
 #include "Files.h"
 #include "GeneralJsonBuilder.h"

@@ -7,11 +7,11 @@
 #include "RegisteredStick.h"
 #include "UpdateInfos.h"
 
-#include "client/CUpdateClient.h"
-#include "executor/CIsolatedExecutionStrategy.h"
-#include "fetch/CFetchJob.h"
-#include "install/CDeleteFetchedJob.h"
-#include "install/CInstallJob.h"
+#include "execution/CIsolatedExecutionStrategy.h"
+#include "jobs/CDeleteFetchedJob.h"
+#include "jobs/CFetchJob.h"
+#include "jobs/CInstallJob.h"
+#include "sources/CUpdateClient.h"
 
 #include "NdsFixture.h"
 

@@ -8,8 +8,8 @@
 
 #include "files/FolderCleanup.h"
 #include "files/Links.h"
-#include "installed/CGetInstalledProductsRegionsJob.h"
-#include "installed/FetchedUpdateRules.h"
+#include "jobs/CGetInstalledProductsRegionsJob.h"
+#include "jobs/FetchedUpdateRules.h"
 
 #include "ActionsJsonBuilder.h"
 #include "NdsDatabases.h"

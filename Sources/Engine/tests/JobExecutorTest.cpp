@@ -7,8 +7,8 @@
 #include "RecordingLogger.h"
 #include "ScriptedJob.h"
 
-#include "executor/CIsolatedExecutionStrategy.h"
-#include "executor/CQuotaCheckerStrategy.h"
+#include "execution/CIsolatedExecutionStrategy.h"
+#include "execution/CQuotaCheckerStrategy.h"
 
 #include "TempDir.h"
 

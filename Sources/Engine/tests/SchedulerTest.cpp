@@ -4,9 +4,9 @@
 #include "RecordingChartfixObserver.h"
 #include "RecordingLogger.h"
 
-#include "scheduler/CChartfixQueue.h"
-#include "scheduler/CChartfixRequest.h"
-#include "scheduler/CChartfixTask.h"
+#include "execution/CChartfixQueue.h"
+#include "execution/CChartfixRequest.h"
+#include "execution/CChartfixTask.h"
 
 #include <Chartfix/CChartfixScheduler.h>
 

@@ -4,8 +4,8 @@
 #include "RecordingLogger.h"
 #include "RegisteredStick.h"
 
-#include "fetch/CFetchJob.h"
-#include "trim/CTrimJob.h"
+#include "jobs/CFetchJob.h"
+#include "jobs/CTrimJob.h"
 
 #include "Files.h"
 

@@ -5,10 +5,10 @@
 #include "RecordingLogger.h"
 #include "ScopedPublicKey.h"
 
-#include "client/CUpdateClient.h"
-#include "client/CZELKOLogger.h"
 #include "sources/CChartfixSourceCloud.h"
 #include "sources/CChartfixSourceDir.h"
+#include "sources/CUpdateClient.h"
+#include "sources/CZELKOLogger.h"
 
 #include "FaultInjection.h"
 #include "Files.h"

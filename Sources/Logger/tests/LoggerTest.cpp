@@ -68,6 +68,7 @@ TEST_F(LoggerTest, EveryCallWritesItsKindTagTextLevelAndCode)
          "EXCEPTION ChartfixEngine: thrown (code 0x020000D2)"},
         {"TRACE", "ChartfixEngine", "step", 32, 0, "TRACE ChartfixEngine: step"},
         {"INFO", "XmlParser::Parse", "from a QString tag", 1, 0, "INFO XmlParser::Parse: from a QString tag"},
+        {"LEVEL2", "main", "odd level", 2, 0, "LEVEL2 main: odd level"},
     };
 
     Logger::LogAllowed(QStringLiteral("NdsStewardManager::SetState"), QStringLiteral("New state: 3"), true,
@@ -83,6 +84,7 @@ TEST_F(LoggerTest, EveryCallWritesItsKindTagTextLevelAndCode)
     Logger::LogException(0x20000D2, "ChartfixEngine", QStringLiteral("thrown"));
     Logger::LogTrace("ChartfixEngine", QStringLiteral("step"));
     Logger::LogInformation(QStringLiteral("XmlParser::Parse"), QStringLiteral("from a QString tag"));
+    Logger::LogAllowed(QStringLiteral("main"), QStringLiteral("odd level"), true, Logger::LogValues(2), 0);
 
     const auto entries = iCapture.entries();
     const QStringList lines = fileTexts();

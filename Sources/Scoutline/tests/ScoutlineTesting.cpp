@@ -1,6 +1,6 @@
 #include "ScoutlineTesting.h"
 
-#include "probe/PlatformVisitorFactory.h"
+#include "discovery/PlatformVisitorFactory.h"
 
 #include <QCoreApplication>
 

@@ -2,16 +2,16 @@
 
 #include "IChartfixServiceProvider.h"
 
-#include "client/CZELKOLogger.h"
-#include "executor/CIsolatedExecutionStrategy.h"
-#include "executor/CQuotaCheckerStrategy.h"
-#include "factory/CJobFactory.h"
-#include "factory/CJobHistory.h"
+#include "engine/CJobFactory.h"
+#include "engine/CJobHistory.h"
+#include "execution/CIsolatedExecutionStrategy.h"
+#include "execution/CQuotaCheckerStrategy.h"
+#include "files/ActionsFile.h"
+#include "files/CGeneralFileParser.h"
+#include "files/CleaningCacheFileManager.h"
 #include "files/PathBelow.h"
 #include "sources/CSourceRegistry.h"
-#include "stick/ActionsFile.h"
-#include "stick/CGeneralFileParser.h"
-#include "stick/CleaningCacheFileManager.h"
+#include "sources/CZELKOLogger.h"
 
 #include <Chartfix/CJobExecutor.h>
 #include <Chartfix/CUpdateRegistry.h>

@@ -2,9 +2,9 @@
 
 #include "CChartfixServiceProvider.h"
 
+#include "files/CGeneralFileParser.h"
 #include "sources/CSourceRegistry.h"
 #include "sources/CUpdateSourceFactory.h"
-#include "stick/CGeneralFileParser.h"
 
 #include <Chartfix/CChartfixEngine.h>
 #include <Chartfix/CUpdateClientConfig.h>

@@ -1,8 +1,8 @@
 #include "CChartfixServiceProvider.h"
 
+#include "files/CGeneralFileParser.h"
 #include "sources/CSourceRegistry.h"
 #include "sources/CUpdateSourceFactory.h"
-#include "stick/CGeneralFileParser.h"
 
 #include <Chartfix/CUpdateClientConfig.h>
 #include <Chartfix/CUpdateRegistry.h>

@@ -4,8 +4,8 @@
 #include "RecordingChartfixObserver.h"
 #include "ScopedPublicKey.h"
 
-#include "executor/CIsolatedExecutionStrategy.h"
-#include "stick/CGeneralFileParser.h"
+#include "execution/CIsolatedExecutionStrategy.h"
+#include "files/CGeneralFileParser.h"
 
 #include "Files.h"
 #include "GeneralJsonBuilder.h"

@@ -3,8 +3,8 @@
 #include "DescribePackages.h"
 #include "EngineStick.h"
 
-#include "catalog/CGetUpdateCatalogJob.h"
-#include "catalog/CUpdateClientJobInput.h"
+#include "jobs/CGetUpdateCatalogJob.h"
+#include "jobs/CUpdateClientJobInput.h"
 #include "sources/CUpdateSourceFactory.h"
 
 #include "GeneratedStick.h"

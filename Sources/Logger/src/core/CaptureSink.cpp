@@ -1,27 +1,23 @@
 #include "core/CaptureSink.h"
 
-#include "format/LineFormat.h"
-
 namespace LoggerDetail {
 
 void CaptureSink::add(const LogRecord& record)
 {
-    LogCapture::Entry entry{QString::fromLatin1(kindLabel(record)), record.tag, record.text, record.level,
-                            record.code};
     const std::lock_guard<std::mutex> lock(iMutex);
-    iEntries.push_back(std::move(entry));
+    iRecords.push_back(record);
 }
 
-std::vector<LogCapture::Entry> CaptureSink::entries() const
+std::vector<LogRecord> CaptureSink::records() const
 {
     const std::lock_guard<std::mutex> lock(iMutex);
-    return iEntries;
+    return iRecords;
 }
 
 void CaptureSink::clear()
 {
     const std::lock_guard<std::mutex> lock(iMutex);
-    iEntries.clear();
+    iRecords.clear();
 }
 
 } // namespace LoggerDetail

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/LogRecord.h"
-
-#include <Logger/LogCapture.h>
+#include "format/LogRecord.h"
 
 #include <mutex>
 #include <vector>
@@ -10,17 +8,17 @@
 namespace LoggerDetail {
 
 // The store of one LogCapture; filled by the logger from any thread, read by the test.
-// iMutex guards iEntries.
+// iMutex guards iRecords.
 class CaptureSink
 {
 public:
     void add(const LogRecord& record);
-    std::vector<LogCapture::Entry> entries() const;
+    std::vector<LogRecord> records() const;
     void clear();
 
 private:
     mutable std::mutex iMutex;
-    std::vector<LogCapture::Entry> iEntries;
+    std::vector<LogRecord> iRecords;
 };
 
 } // namespace LoggerDetail

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CaptureSink.h"
-#include "core/LogRecord.h"
+#include "format/LogRecord.h"
 #include "output/LogFile.h"
 #include "output/PendingLines.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LogRecord.h"
+#include "format/LogRecord.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 #include "discovery/Framework.h"
 
+#include "discovery/PlatformVisitorFactory.h"
 #include "discovery/PollingEndpoint.h"
 #include "discovery/PollingWorker.h"
 #include "discovery/ThreadEndAnnotation.h"
-#include "probe/PlatformVisitorFactory.h"
 
 #include <QCoreApplication>
 
