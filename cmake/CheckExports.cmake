@@ -1,8 +1,10 @@
-# cmake -DLIBRARY=<shared library> "-DEXPECTED=<symbol>|<symbol>..." "-DINNER=<prefix>|<prefix>..."
-#       -P CheckExports.cmake
+# cmake -DLIBRARY=<shared library> "-DEXPECTED=<symbol>|<symbol>..." "-DINNER=<text>|<text>..."
+#       [-DNAMESPACE=<namespace> "-DPUBLIC_NAMES=<name>|<name>..."] -P CheckExports.cmake
 #
-# Fails unless the library exports every EXPECTED symbol (a part of its demangled name is enough)
-# and no symbol containing one of the INNER texts, the namespaces and classes of its inner parts.
+# Fails unless the library exports every EXPECTED symbol (a part of its demangled name is enough),
+# no symbol containing one of the INNER texts (the namespaces and classes of its inner parts) and,
+# with NAMESPACE, no name of that namespace but PUBLIC_NAMES (the classes of its public headers).
+cmake_policy(VERSION 3.25)
 execute_process(COMMAND nm -DC --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -21,3 +23,15 @@ foreach(hidden ${inner})
         message(FATAL_ERROR "${LIBRARY} exports inner symbols (${hidden}):\n${symbols}")
     endif()
 endforeach()
+if(NAMESPACE)
+    string(REPLACE "|" ";" publicNames "${PUBLIC_NAMES}")
+    string(REGEX MATCHALL "${NAMESPACE}::[A-Za-z_][A-Za-z0-9_]*" named "${symbols}")
+    list(REMOVE_DUPLICATES named)
+    foreach(qualified ${named})
+        string(LENGTH "${NAMESPACE}::" prefix)
+        string(SUBSTRING "${qualified}" ${prefix} -1 shortName)
+        if(NOT shortName IN_LIST publicNames)
+            message(FATAL_ERROR "${LIBRARY} exports the inner name ${qualified}:\n${symbols}")
+        endif()
+    endforeach()
+endif()

@@ -64,10 +64,11 @@ endfunction()
 #
 # EXPORTS adds the test <name>_exports_only_public_api: the shared library exports every EXPORTS
 # symbol (a part of its demangled name is enough) and nothing that contains an INNER text or the
-# Platform namespace.
+# Platform namespace. With NAMESPACE, every name it exports from that namespace (the first name
+# after it) is one of PUBLIC_NAMES. A library that EMBEDs this one is held to the same rules.
 function(geodrift_add_library name)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "STATIC" "BUILDING;SETTINGS_SOURCE"
-        "SOURCES;LINK;LINK_PRIVATE;INCLUDE_PRIVATE;EMBED;SETTINGS;EXPORTS;INNER")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "STATIC" "BUILDING;SETTINGS_SOURCE;NAMESPACE"
+        "SOURCES;LINK;LINK_PRIVATE;INCLUDE_PRIVATE;EMBED;SETTINGS;EXPORTS;INNER;PUBLIC_NAMES")
     set(include ${CMAKE_CURRENT_SOURCE_DIR}/include)
     set(src ${CMAKE_CURRENT_SOURCE_DIR}/src)
     if(NOT name STREQUAL "Platform")
@@ -78,7 +79,29 @@ function(geodrift_add_library name)
     foreach(embedded ${ARG_EMBED})
         list(APPEND embeddedIncludes $<TARGET_PROPERTY:${embedded},INTERFACE_INCLUDE_DIRECTORIES>)
         list(APPEND embeddedInternals ${embedded}_internal)
+        # What the embedded library exports, the embedding one exports too, and no more of it.
+        get_target_property(embeddedExports ${embedded} GEODRIFT_EXPORTS)
+        get_target_property(embeddedInner ${embedded} GEODRIFT_INNER)
+        get_target_property(embeddedNamespace ${embedded} GEODRIFT_NAMESPACE)
+        get_target_property(embeddedNames ${embedded} GEODRIFT_PUBLIC_NAMES)
+        list(APPEND ARG_EXPORTS ${embeddedExports})
+        list(APPEND ARG_INNER ${embeddedInner})
+        if(embeddedNamespace)
+            if(ARG_NAMESPACE)
+                message(FATAL_ERROR "geodrift_add_library(${name}): one NAMESPACE per library, "
+                    "${embedded} brings ${embeddedNamespace}")
+            endif()
+            set(ARG_NAMESPACE ${embeddedNamespace})
+            set(ARG_PUBLIC_NAMES ${embeddedNames})
+        endif()
     endforeach()
+    # Every shared library has its export test.
+    if(NOT ARG_STATIC AND NOT ARG_EXPORTS)
+        message(FATAL_ERROR "geodrift_add_library(${name}): a shared library names its EXPORTS")
+    endif()
+    if(ARG_NAMESPACE AND NOT ARG_EXPORTS)
+        message(FATAL_ERROR "geodrift_add_library(${name}): NAMESPACE needs EXPORTS")
+    endif()
 
     if(ARG_SETTINGS_SOURCE)
         get_filename_component(ARG_SETTINGS_SOURCE ${ARG_SETTINGS_SOURCE} ABSOLUTE)
@@ -126,6 +149,8 @@ function(geodrift_add_library name)
         geodrift_hide_symbols(${name})
     endif()
     target_include_directories(${name} PUBLIC ${include} ${embeddedIncludes})
+    set_target_properties(${name} PROPERTIES GEODRIFT_EXPORTS "${ARG_EXPORTS}" GEODRIFT_INNER "${ARG_INNER}"
+        GEODRIFT_NAMESPACE "${ARG_NAMESPACE}" GEODRIFT_PUBLIC_NAMES "${ARG_PUBLIC_NAMES}")
 
     add_library(${name}_internal STATIC ${objectFiles})
     target_include_directories(${name}_internal PUBLIC ${include} ${embeddedIncludes} ${src} ${ARG_INCLUDE_PRIVATE})
@@ -134,12 +159,14 @@ function(geodrift_add_library name)
     if(NOT GEODRIFT_TESTS)
         return()
     endif()
-    if(ARG_EXPORTS)
+    if(ARG_EXPORTS AND NOT ARG_STATIC)
         list(JOIN ARG_EXPORTS "|" expected)
         list(APPEND ARG_INNER "Platform::")
         list(JOIN ARG_INNER "|" inner)
+        list(JOIN ARG_PUBLIC_NAMES "|" publicNames)
         add_test(NAME ${name}_exports_only_public_api
             COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${name}> "-DEXPECTED=${expected}" "-DINNER=${inner}"
+                "-DNAMESPACE=${ARG_NAMESPACE}" "-DPUBLIC_NAMES=${publicNames}"
                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
     endif()
     if(ARG_SETTINGS_SOURCE AND NOT ARG_STATIC)

@@ -48,9 +48,13 @@ void writeStick(const std::string& stick, const GeneratedStick& generated)
     GeneralJsonBuilder().write(metaData + "/GENERAL.JSON");
     fs::copy(generated.deviceDir(), metaData + "/nds_meta_data", fs::copy_options::recursive);
     const std::string product = metaData + "/nds_meta_data/P1/PRODUCT.NDS";
+    // A region the head unit lacks stays in its product database at version 0: only listed
+    // regions are asked about in the catalog, and version 0 is how the engine tells them apart.
+    // Its name is read together with its version's row, so version 0 has one, as in a catalog.
     if (run("sqlite3 " + shellQuote(product) +
-            " 'DELETE FROM updateRegionTable WHERE updateRegionId = 3;"
-            " DELETE FROM bBlockCompVersionTable WHERE updateRegionId = 3;"
+            " 'UPDATE updateRegionTable SET versionId = 0 WHERE updateRegionId = 3;"
+            " INSERT OR IGNORE INTO versionTable VALUES (0, '\\'''\\'', '\\'''\\'');"
+            " UPDATE bBlockCompVersionTable SET versionId = 0 WHERE updateRegionId = 3;"
             " DELETE FROM urBuildingBlockVersionTable WHERE uri LIKE '\\''R3/%'\\'';"
             " INSERT OR IGNORE INTO versionTable VALUES (2, '\\''2016.Q2'\\'', '\\''2016-01-15 "
             "00:00:00'\\'');"

@@ -144,6 +144,9 @@ class Desktop:
         # Not --sync: it waits for a motion that never comes when the pointer is already there.
         self.run("xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click", str(button))
 
+    def hover(self, x, y):
+        self.run("xdotool", "mousemove", str(x), str(y), "sleep", "0.2")
+
     def click_centre(self, rect, button=1):
         x, y, width, height = rect
         self.click(x + width // 2, y + height // 2, button)

@@ -49,6 +49,8 @@ def main():
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("--source", required=True, help="the source tree, to know which features are built")
     parser.add_argument("--keep", action="store_true", help="keep the run's temporary folder")
+    parser.add_argument("--until", type=int, default=0,
+                        help="end the run after this step (while working on one); the checks afterwards are left out")
     parser.add_argument("--inside", help=argparse.SUPPRESS)
     options = parser.parse_args()
 
@@ -66,7 +68,8 @@ def main():
         # The session bus of the run: the program and the tray meet nobody else's.
         command = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside", root,
                    "--program", os.path.abspath(options.program), "--rig", os.path.abspath(options.rig),
-                   "--artefacts", os.path.abspath(options.artefacts), "--source", os.path.abspath(options.source)]
+                   "--artefacts", os.path.abspath(options.artefacts), "--source", os.path.abspath(options.source),
+                   "--until", str(options.until)]
         child = subprocess.Popen(command, env=env, start_new_session=True)
         try:
             return child.wait()

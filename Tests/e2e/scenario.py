@@ -3,6 +3,7 @@
 import hashlib
 import json
 import os
+import re
 import signal
 import statistics
 import subprocess
@@ -35,17 +36,15 @@ STEP_FEATURES = {
     9: ["pop-up"],
 }
 # Steps that the program's features allow but the run cannot do yet, with the reason.
-NOT_YET = {
-    5: "the rig's stick A offers no region to add (region 3 taken off the product database is not "
-       "offered by the catalog): the stick fixture needs region 3 as the engine lists an uninstalled one",
-    6: "after \"Reset map\" the question's \"Continue\" is not found shown: the full-map flow on the real "
-       "program is still to be traced",
-}
+NOT_YET = {}
 START_DELAY = 0.5  # the program's fixed wait before it puts up its tray icon
 STDERR_FORBIDDEN = ["QObject::connect", "QThread: Destroyed while thread is still running", "ERROR: AddressSanitizer",
                     "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer", "runtime error:"]
 LOG_FORBIDDEN = ["Warning, no active dialog"]
 SHOP_HOST = "shop.test"
+CHECKING_TEXT = "Checking for available map updates. Please do not disconnect your USB stick."
+REMOVED_TEXT = ("The USB stick has been removed while the system was still accessing it. This may have resulted in "
+                "corrupted data.")
 
 
 class StepFailed(Exception):
@@ -218,6 +217,12 @@ class Run:
         else:
             self.plugged.discard(stick)
 
+    def service_log(self, service):
+        """The service's request log (GET /__log), one line a request."""
+        port = self.world["updatePort" if service == "update" else "fullMapPort"]
+        with urllib.request.urlopen("http://127.0.0.1:%d/__log" % port, timeout=10) as answer:
+            return answer.read().decode().splitlines()
+
     def control(self, service, switches):
         """Switches faults of a local service (POST /__control)."""
         port = self.world["updatePort" if service == "update" else "fullMapPort"]
@@ -292,6 +297,42 @@ class Run:
             self.desktop.click_centre((answer["x"], answer["y"], answer["width"], answer["height"]))
         return answer
 
+    def popup_offset(self, popup):
+        """How far the pop-up's window stands on the screen from where the program believes it:
+        a window manager that frames it may leave the program's idea of its place behind."""
+        size = (popup["width"], popup["height"])
+        for window in self.desktop.program_windows():
+            x, y, width, height = self.desktop.window_geometry(window)
+            if (width, height) == size:
+                return x - popup["x"], y - popup["y"]
+        raise StepFailed("no window of the pop-up's size %dx%d on the screen" % size)
+
+    def popup_click(self, path):
+        """Clicks in the pop-up as a user does, where it is seen: a pop-up that faded away is shown
+        again from the icon, its place is awaited (it is put over the icon after it shows), and
+        the pointer first rests on the target, which holds the pop-up up."""
+        def place(answer):
+            return answer and (answer["x"], answer["y"], answer["width"], answer["height"])
+
+        for _ in range(3):
+            if not self.probe.shown(path):
+                self.click_icon()
+            answer = self.wait_shown(path)
+            time.sleep(0.3)
+            if place(self.probe.shown(path)) != place(answer):
+                continue
+            popup = self.probe.shown("NdsPopupDialog")
+            dx, dy = self.popup_offset(popup)
+            if (dx, dy) != (0, 0):
+                self.findings.append("the program placed the pop-up at %d,%d; the screen shows it at %d,%d"
+                                     % (popup["x"], popup["y"], popup["x"] + dx, popup["y"] + dy))
+            x, y = answer["x"] + dx + answer["width"] // 2, answer["y"] + dy + answer["height"] // 2
+            self.desktop.hover(x, y)
+            if place(self.probe.shown(path)) == place(answer):
+                self.desktop.click(x, y)
+                return answer
+        raise StepFailed("%s does not stay shown in one place" % path)
+
     def tick(self, path):
         """Clicks a check box until it is ticked: a list being laid out may move it under the first click."""
         for _ in range(3):
@@ -350,6 +391,8 @@ class Run:
 
     # --- steps ----------------------------------------------------------------------------------
     def step(self, number, title, function):
+        if self.options.until and number > self.options.until:
+            return
         needs = [feature for feature in STEP_FEATURES.get(number, []) if not self.features[feature]]
         label = "step %d (%s)" % (number, title)
         if number in NOT_YET:
@@ -444,7 +487,7 @@ class Run:
         self.wait_hidden("NdsPopupDialog")
         self.click_icon()
         self.wait_shown("NdsPopupDialog")
-        self.click("NdsPopupDialog/[Manage maps]")
+        self.popup_click("NdsPopupDialog/[Manage maps]")
         self.wait_shown("NdsMapManagementScreen")
         self.wait_shown("NdsMapManagementScreen/[Map updates]")
         self.desktop.park_pointer()
@@ -510,12 +553,14 @@ class Run:
         check(operations.get("2") == "DELETE", "ACTIONS.JSON holds no deletion of region 2: %s" % operations)
 
     def stick_snapshot(self, stick):
+        """Every file of the stick, hidden ones too: its size, modification time and MD5."""
         snapshot = {}
         for folder, _, files in os.walk(self.world["sticks"][stick]):
             for name in files:
                 path = os.path.join(folder, name)
+                status = os.lstat(path)
                 with open(path, "rb") as content:
-                    snapshot[path] = hashlib.md5(content.read()).hexdigest()
+                    snapshot[path] = (status.st_size, status.st_mtime_ns, hashlib.md5(content.read()).hexdigest())
         return snapshot
 
     def tray_picture(self):
@@ -526,25 +571,52 @@ class Run:
     def step5_remove_a(self):
         self.check_a()
         self.click("pushButtonAddMaps")
+        self.wait_shown("tableWidgetAddedMaps/btnaction_Region_3")
+        self.desktop.park_pointer()
         self.screenshot("05-add-maps")
         # Every answer of the update service stops after its first bytes: the map is mid-file.
         self.control("update", {"stall": 60, "stall_after": 4})
         picture = self.tray_picture()
+        after = len(self.log())
+        asked = len(self.service_log("update"))
         self.click("tableWidgetAddedMaps/btnaction_Region_3")
+        self.wait_log("CFetchJob::DoExecute", 30, after)
+        stalled = wait_until(lambda: self.service_log("update")[asked:], 30, 0.2)
+        check(stalled, "adding region 3 asked the update service nothing")
+        print("stalled mid-file: %s" % stalled[0], flush=True)
         time.sleep(1)
-        before = self.stick_snapshot("A")
+        self.desktop.park_pointer()
+        self.screenshot("05-adding-region-3")
         after = len(self.log())
         self.rig_command("unplug A")
         self.wait_states(["ErrorUsbRemoved"], 30, after)
         check(wait_until(lambda: self.tray_picture() != picture, 5), "the tray icon did not change to attention")
+        self.wait_shown("NdsPopupDialog/labelContent", text=REMOVED_TEXT)
         self.wait_shown("NdsPopupDialog/[I understand]")
         self.wait_hidden("NdsMapManagementScreen")
         self.desktop.park_pointer()
         self.screenshot("05-popup-stick-removed")
+        # From the moment the program has seen the stick go, it writes nothing more onto it. The
+        # one thing allowed is the stalled transfer, cancelled then, taking away its own unfinished
+        # ".part" file (on a stick really pulled that finds nothing to remove).
+        before = self.stick_snapshot("A")
         time.sleep(3)
-        check(self.stick_snapshot("A") == before, "a file of A changed after it was pulled")
-        self.click("NdsPopupDialog/[I understand]")
+        now = self.stick_snapshot("A")
+        changed = sorted(path for path in set(before) | set(now) if before.get(path) != now.get(path))
+        relative = lambda path: os.path.relpath(path, self.world["sticks"]["A"])  # noqa: E731
+        unfinished = [path for path in changed if path.endswith(".part") and path not in now]
+        check(not set(changed) - set(unfinished), "files of A changed after it was pulled: %s"
+              % [relative(path) for path in changed])
+        for path in unfinished:
+            print("note: the cancelled transfer removed its unfinished %s after the stick was pulled" % relative(path),
+                  flush=True)
+        self.popup_click("NdsPopupDialog/[I understand]")
         self.wait_states(["NoDeviceConnected"], 15, after)
+        if not self.probe.shown("NdsPopupDialog"):
+            self.click_icon()
+        self.wait_shown("NdsPopupDialog/frameContentIcon")
+        self.desktop.park_pointer()
+        self.screenshot("05-popup-no-stick")
         self.control("update", {"reset": True})
 
     def message(self, title, seconds=15):
@@ -559,40 +631,62 @@ class Run:
                                          for state in ("NoDeviceConnected", "ErrorUsbRemoved")), 30, 0.1),
                   "pulling A changed no state")
             if self.probe.shown("NdsPopupDialog/[I understand]"):
-                self.click("NdsPopupDialog/[I understand]")
+                self.popup_click("NdsPopupDialog/[I understand]")
         after = len(self.log())
         # Slow enough that every click below happens while the map comes in.
         self.control("fullmap", {"pace": 32768, "pace_delay": 0.1, "only_path": "/maps/"})
+        # The catalog's first answer comes late: the pop-up's check page stays long enough to be seen.
+        self.control("update", {"stall": 3, "times": 1})
         self.rig_command("plug B")
-        self.wait_states(["ChartfixesAvailable"], 90, after)
+        self.wait_states(["CheckingForChartfixes"], 60, after)
         if not self.probe.shown("NdsPopupDialog"):
             self.click_icon()
-        self.click("NdsPopupDialog/[Manage maps]")
+        self.wait_shown("NdsPopupDialog/labelContent", 3, text=CHECKING_TEXT)
+        self.desktop.park_pointer()
+        self.screenshot("06-popup-checking-for-updates")
+        self.wait_states(["ChartfixesAvailable"], 90, after)
+        self.wait_log("onNdsFileTreeFinalized: Enter.", 60, after)
+        self.popup_click("NdsPopupDialog/[Manage maps]")
         self.click("pushButtonAddMaps")
         self.click("NdsMapManagementScreen/[Reset map]")
         self.message("Full map reset & update")
         self.desktop.park_pointer()
         self.screenshot("06-full-map-reset")
         self.click("NdsMessageScreen/[Continue]")
-        progress = self.wait_shown("NdsMessageScreen/labelMessageDescription")
-        check("Downloading" in progress["text"], "no download progress: %r" % progress["text"])
+        self.mid_download("the progress page")
+        self.desktop.park_pointer()
         self.screenshot("06-download-progress")
         self.tray_menu(2)
         self.message("Quit application")
         self.screenshot("06-quit-application")
         self.click("NdsMessageScreen/[No]")
-        self.message("Full map reset & update")
+        self.mid_download("\"Quit application\" answered No")
         self.click("NdsMessageScreen/[Cancel]")
         self.message("Stop download?")
         self.screenshot("06-stop-download")
         self.click("NdsMessageScreen/[No]")
+        self.mid_download("\"Stop download?\" answered No")
         check(self.program.poll() is None, "the program ended during the download")
+        # The rest may come at full speed.
         self.control("fullmap", {"reset": True})
         self.wait_shown("NdsMapManagementScreen/[Download complete]", 120)
         self.wait_shown("NdsMapManagementScreen/[Updates ready (1)]", 30)
         self.desktop.park_pointer()
         self.screenshot("06-download-complete")
+        requests = [line for line in self.service_log("fullmap") if " /maps/" in line]
+        print("the map's requests: %s" % "; ".join(requests), flush=True)
+        # Stopped and taken up again, the download goes on from where it stood.
+        check(any(re.search(r" bytes=[1-9]\d*- 206$", line) for line in requests[1:]),
+              "the download was not resumed from where it stopped: %s" % requests)
         self.check_b()
+
+    def mid_download(self, when):
+        """The progress page is shown with the download under way, short of its end."""
+        self.message("Full map reset & update")
+        progress = self.wait_shown("NdsMessageScreen/labelMessageDescription")
+        match = re.search(r"Downloading - (\d+)%", progress["text"])
+        check(match, "%s: no download progress: %r" % (when, progress["text"]))
+        check(int(match.group(1)) < 100, "%s: the download is at its end already" % when)
 
     def check_b(self):
         full = os.path.join(self.world["sticks"]["B"], "VeltorNDSFull")
@@ -686,7 +780,7 @@ class Run:
         check(execs and os.path.basename(self.options.program) in execs[0], "the entry's Exec is %s" % execs)
 
     def step8_quit(self):
-        if self.plugged and (not self.features["map actions"] or 6 in NOT_YET):
+        if self.plugged and not any(label.startswith("step 6 ") for label in self.passed):
             # The scenario quits after B's download; without it the sticks go first.
             print("step 8 without the steps before it: the sticks are pulled first", flush=True)
             after = len(self.log())
@@ -764,11 +858,13 @@ class Run:
         self.step(6, "full map onto B", self.step6_full_map)
         self.step(7, "settings", self.step7_settings)
         self.step(8, "quit", self.step8_quit)
-        self.step_name = "start-up benchmark"
-        self.benchmark_start()
+        if not self.options.until:
+            self.step_name = "start-up benchmark"
+            self.benchmark_start()
         self.step(9, "tray comes late", self.step9_late_tray)
-        self.step_name = "checks afterwards"
-        self.checks_afterwards()
+        if not self.options.until:
+            self.step_name = "checks afterwards"
+            self.checks_afterwards()
         print("passed: %s" % "; ".join(self.passed))
         for left in self.left_out:
             print("left out: %s" % left)

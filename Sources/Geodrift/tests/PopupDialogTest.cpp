@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -537,6 +538,37 @@ TEST_F(PopupTest, OnlyALeftReleaseInsideTheContentAreaCounts)
     EXPECT_EQ(clicked.count(), 0);
     QTest::mouseRelease(iPopup.get(), Qt::LeftButton, {}, inside);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// The window system's screen place of a release may differ from where the program believes the
+// pop-up stands (a framing window manager): what counts is where the release lands in the pop-up.
+TEST_F(PopupTest, AReleaseCountsByWhereItLandsInThePopupNotByItsScreenPlace)
+{
+    refresh(State::ChartfixesAvailable);
+    iPopup->show();
+    QCoreApplication::processEvents();
+    QWidget* area = child("frameHoverArea");
+    const QPoint inside = area->mapTo(iPopup.get(), area->rect().center());
+    const QPoint statusLine = label("labelStatus")->mapTo(iPopup.get(), QPoint(1, 1));
+    const QPoint shift(1038, 440); // the pop-up's place on the screen, unknown to the program
+    struct Case
+    {
+        const char* name;
+        QPoint local;
+        QPoint screen;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"in the area, shown elsewhere", inside, iPopup->mapToGlobal(inside) + shift, 1},
+        {"outside, on the screen where the area is believed", statusLine, iPopup->mapToGlobal(inside), 0},
+    };
+    for (const Case& c : cases) {
+        QSignalSpy clicked(iPopup.get(), &NdsPopupDialog::hoverAreaClicked);
+        QMouseEvent release(QEvent::MouseButtonRelease, c.local, c.screen, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(iPopup.get(), &release);
+        EXPECT_EQ(clicked.count(), c.clicks) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

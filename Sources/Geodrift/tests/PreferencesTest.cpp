@@ -227,6 +227,22 @@ TEST(Preferences, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("preferences.json")});
 }
 
+// A save killed before its rename leaves its temporary ("<file>.tmp<pid>_<n>"); the next save
+// clears it away and touches nothing else in the folder.
+TEST(Preferences, SaveRemovesTheTemporaryOfAKilledSave)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.json"));
+    write(path + QStringLiteral(".tmp4242_0"), R"({"language": "de)");
+    write(folder.filePath(QStringLiteral("preferences.json.tmp")), "not one of ours");
+    Preferences preferences(path, kExecutable);
+
+    ASSERT_TRUE(preferences.Save());
+
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("preferences.json"), QStringLiteral("preferences.json.tmp")}));
+}
+
 TEST(Preferences, SaveIntoAFolderThatIsAFileFails)
 {
     QTemporaryDir folder;

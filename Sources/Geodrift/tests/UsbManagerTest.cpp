@@ -227,16 +227,21 @@ TEST_F(UsbManagerTest, StopEndsALongCheckAtOnce)
     EXPECT_EQ(settle(1), Signals{"started"});
 }
 
-// The real discovery, pointed by the test build's environment at a made-up sysfs tree.
+// The real discovery, pointed by the test build's environment at a made-up sysfs tree: the stick
+// is found, pulled, and found again when plugged in once more.
 TEST(UsbManagerDiscovery, FindsAndChecksAStickOfAMadeUpSysfsTree)
 {
     Sticks sticks;
     const std::string stick = sticks.make("MY STICK", Kind::Valid);
     TestSupport::TempDir machine;
     TestSupport::FakeSysfs sysfs(machine.path());
-    const std::string device = sysfs.addUsbDevice("1-1", "0781", "5567", "4C530001230615117025");
-    sysfs.addPartition(sysfs.addUsbDisk(device, 0, "sdb", "8:16", true), "sdb1", "8:17");
-    sysfs.writeMounts({sysfs.mountOf("sdb1", stick)});
+    const auto plug = [&] {
+        const std::string device = sysfs.addUsbDevice("1-1", "0781", "5567", "4C530001230615117025");
+        sysfs.addPartition(sysfs.addUsbDisk(device, 0, "sdb", "8:16", true), "sdb1", "8:17");
+        sysfs.writeMounts({sysfs.mountOf("sdb1", stick)});
+        return device;
+    };
+    std::string device = plug();
     qputenv("GEODRIFT_TEST_SYSFS_ROOT", QByteArray::fromStdString(sysfs.sysRoot()));
     qputenv("GEODRIFT_TEST_MOUNTINFO", QByteArray::fromStdString(sysfs.mountInfo()));
 
@@ -258,11 +263,15 @@ TEST(UsbManagerDiscovery, FindsAndChecksAStickOfAMadeUpSysfsTree)
         sysfs.removeDevice(device);
         EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() == 2; }, 10000));
         EXPECT_FALSE(manager.IsDeviceConnected(id));
+
+        device = plug();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() == 3; }, 10000));
+        EXPECT_TRUE(manager.IsDeviceConnected(id));
     }
     qunsetenv("GEODRIFT_TEST_SYSFS_ROOT");
     qunsetenv("GEODRIFT_TEST_MOUNTINFO");
     Scoutline::setProbeSources(std::string(), std::string());
-    EXPECT_EQ(reports, std::vector<std::string>({"0 " + stick, "removed"}));
+    EXPECT_EQ(reports, std::vector<std::string>({"0 " + stick, "removed", "0 " + stick}));
 }
 
 } // namespace

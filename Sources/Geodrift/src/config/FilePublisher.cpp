@@ -1,33 +1,22 @@
 #include "config/FilePublisher.h"
 
-#include <QSaveFile>
+#include <Platform/Error.h>
+#include <Platform/FilePublisher.h>
 
-namespace {
+#include <QFile>
 
-bool fail(QString* error, const QString& reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
-} // namespace
+#include <string_view>
 
 bool FilePublisher::Publish(const QString& path, const QByteArray& content, QString* error)
 {
-    QSaveFile file(path);
-    // Never fall back to writing the target in place.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, file.errorString());
-    // QSaveFile buffers: a failed write can surface only in the flush, and commit() may still
-    // answer true after it, so each step is checked before the rename.
-    if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(error, reason);
+    try {
+        Platform::PublishFile(
+            QFile::encodeName(path).toStdString(),
+            std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
+        return true;
+    } catch (const Platform::Error& failure) {
+        if (error)
+            *error = QString::fromLocal8Bit(failure.what());
+        return false;
     }
-    if (!file.commit())
-        return fail(error, file.errorString());
-    return true;
 }

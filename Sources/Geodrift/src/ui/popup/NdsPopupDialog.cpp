@@ -379,9 +379,11 @@ void NdsPopupDialog::leaveEvent(QEvent* event)
 
 void NdsPopupDialog::mouseReleaseEvent(QMouseEvent* event)
 {
+    // Where the release lands within the pop-up, not on the screen: a window manager that frames
+    // the pop-up can leave its reported screen place behind where it is shown.
     if (event->button() == Qt::LeftButton) {
-        const QRect area(iForm->frameHoverArea->mapToGlobal(QPoint(0, 0)), iForm->frameHoverArea->size());
-        if (area.contains(event->globalPos()))
+        const QWidget* area = iForm->frameHoverArea;
+        if (area->rect().contains(area->mapFrom(this, event->pos())))
             emit hoverAreaClicked();
     }
     QDialog::mouseReleaseEvent(event);

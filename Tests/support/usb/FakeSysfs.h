@@ -42,7 +42,8 @@ public:
                            const std::string& number, bool removable);
     std::string addAtaDisk(const std::string& name, const std::string& number);
     std::string addPartition(const std::string& disk, const std::string& name, const std::string& number);
-    // The device is unplugged: its folder and everything below it disappear.
+    // The device is unplugged: its folder and everything below it disappear, with the links to
+    // its block devices.
     void removeDevice(const std::string& folder);
 
     // The mount of a disk or partition of this tree (source /dev/<name>, its number).

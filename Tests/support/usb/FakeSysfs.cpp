@@ -121,6 +121,27 @@ std::string FakeSysfs::addBlockDevice(const std::string& folder, const std::stri
 
 void FakeSysfs::removeDevice(const std::string& folder)
 {
+    // The kernel takes the device's block nodes out of /sys/dev/block and /sys/class/block too,
+    // so that the same device can be plugged in again.
+    const fs::path removed = fs::path(folder).lexically_normal();
+    for (const char* links : {"/dev/block", "/class/block"}) {
+        if (!fs::is_directory(mSysRoot + links))
+            continue;
+        for (const auto& entry : fs::directory_iterator(mSysRoot + links)) {
+            if (!entry.is_symlink())
+                continue;
+            const fs::path target =
+                (entry.path().parent_path() / fs::read_symlink(entry.path())).lexically_normal();
+            const fs::path inside = target.lexically_relative(removed);
+            if (inside.empty() || *inside.begin() == "..")
+                continue;
+            fs::remove(entry.path());
+            if (std::string(links) == "/class/block") {
+                std::lock_guard<std::mutex> lock(mMutex);
+                mNodes.erase("/dev/" + entry.path().filename().string());
+            }
+        }
+    }
     fs::remove_all(folder);
 }
 
