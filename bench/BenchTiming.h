@@ -116,6 +116,22 @@ struct IoCounters
     }
 };
 
+// Read and write system calls of this process so far (syscr + syscw of /proc/self/io: every
+// thread's reads and writes of files, sockets, pipes and event counters); zero where the kernel
+// does not count them.
+inline long long readWriteCalls()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    long long calls = 0;
+    while (io >> key >> value) {
+        if (key == "syscr:" || key == "syscw:")
+            calls += value;
+    }
+    return calls;
+}
+
 inline IoCounters ioCounters()
 {
     std::ifstream io("/proc/self/io");

@@ -1,8 +1,11 @@
 // Fetching one large file from the local update service through CChartfixSourceCloud, against curl
 // on the same URL: both into nothing (`curl -s -o /dev/null`, the network and HTTP alone, the
 // strongest peer) and both into a file (`curl -s -o FILE`, which writes in pieces of a few KiB);
-// the files compared with `cmp`.
+// the files compared with `cmp`. Then the way a fetched file is stored: through the fetch
+// writer (1 MiB buffer, the ".part" file synced and renamed) against `curl -s -o FILE` followed by
+// `sync FILE`, with the time of the writer's final flush and rename on its own.
 // Usage: cloud_fetch_bench [size in MiB, default 1024] [runs, default 3]
+#include "fetch/FetchFileWriter.h"
 #include "sources/CChartfixSourceCloud.h"
 
 #include "Files.h"
@@ -14,6 +17,7 @@
 #include <Veltor/Nds/Update/IFetchObserver.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -154,6 +158,30 @@ int main(int argc, char** argv)
         const double curlToFile = curl(theirs);
         check(TestSupport::run("cmp -s " + shellQuote(ours) + " " + shellQuote(theirs)) == 0, "equal files");
 
+        // Stored as a fetched file, flushed: the final flush is what the writer leaves to its end.
+        const std::string fetched = dir.file("fetched/big.bin");
+        double finalFlush = 1e300;
+        const double oursStored = bestSeconds(
+            runs, [&] { std::filesystem::remove(fetched); },
+            [&] {
+                Veltor::Nds::Update::FetchFileWriter writer(fetched, kBufferSize, nullptr);
+                fetch(*writer.stream().rdbuf());
+                const auto start = std::chrono::steady_clock::now();
+                writer.commit();
+                finalFlush =
+                    std::min(finalFlush,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            });
+        const double curlStored = bestSeconds(
+            runs, [&] { std::filesystem::remove(theirs); },
+            [&] {
+                check(TestSupport::run("curl -s --noproxy '*' -o " + shellQuote(theirs) + " " +
+                                       shellQuote(url) + " && sync " + shellQuote(theirs)) == 0,
+                      "fetching with curl, then sync");
+            });
+        check(TestSupport::run("cmp -s " + shellQuote(fetched) + " " + shellQuote(theirs)) == 0,
+              "equal fetched files");
+
         const double megabytes = static_cast<double>(mebibytes);
         const auto line = [megabytes](const char* what, double seconds) {
             std::printf("  %-34s %8.3f s  %8.1f MiB/s\n", what, seconds, megabytes / seconds);
@@ -163,8 +191,12 @@ int main(int argc, char** argv)
         line("curl -s -o /dev/null", curlToNothing);
         line("CChartfixSourceCloud into a file", oursToFile);
         line("curl -s -o FILE", curlToFile);
+        line("fetch writer, flushed", oursStored);
+        line("curl -s -o FILE && sync FILE", curlStored);
+        std::printf("  the fetch writer's final flush     %8.1f ms\n", finalFlush * 1000);
         std::printf("  ratio into nothing (ours / curl)   %8.2f\n", oursToNothing / curlToNothing);
         std::printf("  ratio into a file (ours / curl)    %8.2f\n", oursToFile / curlToFile);
+        std::printf("  ratio stored, flushed (ours / curl) %7.2f\n", oursStored / curlStored);
         std::printf("  our write calls into the file      %8ld (%.2f per MiB)\n", writes,
                     static_cast<double>(writes) / megabytes);
         std::printf("  peak memory growth                 %8ld KiB during our fetches\n", residentGrowth);

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   openssl coreutils ca-certificates
   qtbase5-dev qttools5-dev-tools xvfb xauth
-  libcurl4-openssl-dev curl
+  libcurl4-openssl-dev curl libssl-dev
   rapidjson-dev
   libboost1.74-dev libboost-filesystem1.74-dev libboost-thread1.74-dev
   python3

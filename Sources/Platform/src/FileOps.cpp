@@ -12,7 +12,13 @@ int SystemOpen(const char* path, int flags, mode_t mode)
     return ::open(path, flags, mode);
 }
 
-const FileOps kSystemOps = {SystemOpen, ::write, ::read, ::fsync, ::close, ::rename, ::unlink};
+int SystemSyncRange(int descriptor, off_t offset, off_t bytes, unsigned flags)
+{
+    return ::sync_file_range(descriptor, offset, bytes, flags);
+}
+
+const FileOps kSystemOps = {SystemOpen, ::write,  ::read,   ::fsync,
+                            ::close,    ::rename, ::unlink, SystemSyncRange};
 
 const FileOps* gCurrent = &kSystemOps;
 

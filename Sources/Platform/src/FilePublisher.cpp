@@ -79,6 +79,7 @@ void FilePublisher::Create()
     iDescriptor = CurrentFileOps().open(iTemporary.c_str(), flags, 0666);
     if (iDescriptor < 0)
         throw Error(Error::Step::Create, iTemporary, errno);
+    iWriteBack.Start(iDescriptor);
     iPublished = false;
 }
 
@@ -94,6 +95,8 @@ void FilePublisher::Write(const char* data, std::size_t size)
             throw Error(Error::Step::Write, iTemporary, written < 0 ? errno : ENOSPC);
         data += written;
         size -= static_cast<std::size_t>(written);
+        if (const int code = iWriteBack.Written(static_cast<std::uint64_t>(written)))
+            throw Error(Error::Step::Write, iTemporary, code);
     }
 }
 

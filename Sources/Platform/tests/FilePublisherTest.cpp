@@ -2,6 +2,7 @@
 #include <Platform/FileOps.h>
 #include <Platform/FilePublisher.h>
 #include <Platform/Sync.h>
+#include <Platform/WriteBack.h>
 
 #include "Files.h"
 #include "ForkedChild.h"
@@ -31,14 +32,17 @@ std::vector<std::string> NamesIn(const std::string& folder)
 // The one call that fails, with its errno; the others are the system's.
 enum class Failing
 {
+    Nothing,
     Open,
     Write,
     Fsync,
     Close,
     Rename,
+    SyncRange,
 };
 Failing gFailing;
 int gError;
+int gRangesSynced;
 
 bool Fails(Failing step)
 {
@@ -67,6 +71,12 @@ const Platform::FileOps kFaulty = {
         return Fails(Failing::Rename) ? -1 : Platform::SystemFileOps().rename(from, to);
     },
     Platform::SystemFileOps().unlink,
+    [](int descriptor, off_t offset, off_t bytes, unsigned flags) {
+        ++gRangesSynced;
+        return Fails(Failing::SyncRange)
+                   ? -1
+                   : Platform::SystemFileOps().syncRange(descriptor, offset, bytes, flags);
+    },
 };
 
 TEST(FilePublisher, ReplacesTheWholeFileAndLeavesNothingElse)
@@ -119,6 +129,33 @@ TEST(FilePublisher, AFailingStepKeepsTheOldFile)
             EXPECT_EQ(TestSupport::readFile(path), "old") << c.text;
             EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"fetched_cache.txt"}) << c.text;
         }
+    }
+}
+
+// A large file reaches the device while it is written; a failed write-back of its bytes (the
+// device is full or gone) is a failed write like any other.
+TEST(FilePublisher, ALargeFileIsWrittenBackAsItIsWrittenAndAFailedWriteBackIsAFailedWrite)
+{
+    const std::string content = TestSupport::pseudoRandomBytes(2 * Platform::WriteBack::kStepBytes + 5, 3);
+    for (const int error : {0, ENOSPC, EIO}) {
+        SCOPED_TRACE(error);
+        TestSupport::TempDir folder;
+        const std::string path = folder.file("map.nds");
+        TestSupport::writeFile(path, "old");
+        gFailing = error != 0 ? Failing::SyncRange : Failing::Nothing;
+        gError = error;
+        gRangesSynced = 0;
+        try {
+            Platform::ScopedFileOps faulty(kFaulty);
+            Platform::PublishFile(path, content);
+            EXPECT_EQ(error, 0) << "published despite the failed write-back";
+        } catch (const Platform::Error& caught) {
+            EXPECT_EQ(caught.GetStep(), Platform::Error::Step::Write) << caught.what();
+            EXPECT_EQ(caught.Code(), error);
+        }
+        EXPECT_GE(gRangesSynced, 1);
+        EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"map.nds"});
+        EXPECT_TRUE(TestSupport::readFile(path) == (error == 0 ? content : std::string("old")));
     }
 }
 

@@ -32,8 +32,8 @@ namespace {
 const std::string kKey = "fullmap-test-key";
 constexpr int kWaitMs = 8000;
 
-// A query on a thread of its own, and a consumer in the test's thread that takes one chunk per
-// DataAvailable, as the map downloader does (unless told to hold back).
+// A query on a thread of its own, and a consumer in the test's thread that takes every chunk
+// there is on each DataAvailable, as the map downloader does (unless told to hold back).
 class QueryRun : public QObject
 {
 public:
@@ -46,8 +46,10 @@ public:
         connect(iQuery, &HttpQuery::QueryFinished, this,
                 [this](HttpQuery::Result r) { results.push_back(r); });
         connect(iQuery, &HttpQuery::DataAvailable, this, [this] {
-            if (consume)
-                data += iQuery->TakeChunk().toStdString();
+            if (!consume)
+                return;
+            for (QByteArray chunk = iQuery->TakeChunk(); !chunk.isEmpty(); chunk = iQuery->TakeChunk())
+                data += chunk.toStdString();
         });
         connect(iQuery, &HttpQuery::ConnectionLost, this, [this] { ++connectionsLost; });
         connect(iQuery, &HttpQuery::DownLoadProgress, this, [this](qint64 received, qint64 total) {
@@ -246,6 +248,8 @@ TEST_F(HttpQueryTest, WholeDownloadWithProgressAndNoRange)
     EXPECT_EQ(run.results[0], HttpQuery::QuerySuccess);
     EXPECT_TRUE(run.data == iMap);
     EXPECT_EQ(run.query().Position(), static_cast<qint64>(iMap.size()));
+    // Progress comes a few times a second, but the last report, of everything, always comes.
+    EXPECT_EQ(run.lastReceived, static_cast<qint64>(iMap.size()));
     EXPECT_EQ(run.lastTotal, static_cast<qint64>(iMap.size()));
     EXPECT_EQ(log(), std::vector<std::string>{"GET /maps/map.tar - 200"});
 }
@@ -574,6 +578,31 @@ TEST_F(HttpQueryTest, AConsumerThatFallsBehindThrottlesAndTheTransferResumesFrom
     const auto lines = log();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], "GET /maps/map.tar bytes=" + std::to_string(position) + "- 206");
+}
+
+TEST_F(HttpQueryTest, AConsumerBehindTheHoldBackBoundLeavesTheConnectionWaitingWithoutANewRequest)
+{
+    QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) {
+        downloadSettings(1024)(query); // a time-out of 1 s
+        query.SetReadBufferSize(16384);
+        query.SetHoldBackBytes(65536);
+    });
+    run.consume = false;
+    run.query().OnStart(0);
+    // Longer than the time-out: the query waits for us, which is no lost connection.
+    QTest::qWait(1500);
+    EXPECT_EQ(run.query().GetState(), HttpQuery::StateInProgress);
+    EXPECT_EQ(run.connectionsLost, 0);
+    EXPECT_TRUE(run.results.empty());
+    // Taken from the network: the bound and at most one read of the network layer beyond it.
+    EXPECT_GE(run.query().Position(), 65536);
+    EXPECT_LE(run.query().Position(), 65536 + 4 * 16384);
+    run.consume = true;
+    run.takeAll();
+    ASSERT_TRUE(run.waitFinished());
+    EXPECT_EQ(run.results[0], HttpQuery::QuerySuccess);
+    EXPECT_TRUE(run.data == iMap);
+    EXPECT_EQ(log(), std::vector<std::string>{"GET /maps/map.tar - 200"});
 }
 
 TEST_F(HttpQueryTest, TheMapLimitOf1024ChunksThrottlesAtThe1025th)

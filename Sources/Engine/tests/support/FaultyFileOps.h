@@ -122,6 +122,7 @@ private:
                 return Fails(ERename, aTo) ? -1 : SystemFileOps().rename(aFrom, aTo);
             },
             [](const char* aPath) { return SystemFileOps().unlink(aPath); },
+            SystemFileOps().syncRange,
         };
         return ops;
     }

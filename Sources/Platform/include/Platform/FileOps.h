@@ -6,8 +6,8 @@
 
 namespace Platform {
 
-// The system calls through which files are read and published (FilePublisher, SyncFolder, and the
-// libraries' readers of stick files). Tests replace them through ScopedFileOps to make a volume
+// The system calls through which files are read and published (FilePublisher, SyncFolder, WriteBack,
+// and the libraries' readers of stick files). Tests replace them through ScopedFileOps to make a volume
 // that is full or pulled at a chosen call, without a second process.
 struct FileOps
 {
@@ -18,6 +18,8 @@ struct FileOps
     int (*close)(int descriptor);
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
+    // Linux's sync_file_range (WriteBack's flags are its own).
+    int (*syncRange)(int descriptor, off_t offset, off_t bytes, unsigned flags);
 };
 
 // The operations in use: the system's own unless a test replaced them.

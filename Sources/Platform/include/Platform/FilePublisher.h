@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Platform/WriteBack.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,7 +12,9 @@ namespace Platform {
 // content goes into a temporary beside the target (every write checked), which is flushed to the
 // device, closed and renamed over the target; the folder is synced after that, so that the target
 // holds either the old or the whole new file at every moment, also after a power cut. Never writes
-// through a symbolic link at the temporary's path.
+// through a symbolic link at the temporary's path. The content is handed to the device while it is
+// written (WriteBack), so that the flush before the rename finds little left and a large file's
+// unwritten pages stay bounded.
 //
 // A temporary that is not published is removed when the object dies (unless Keep() was called), so
 // every failure leaves the old target and no temporary. Every step throws Error, naming the step,
@@ -36,7 +40,8 @@ public:
     // Opens a new, empty temporary for writing. The folder must exist.
     void Create();
     // Appends all of the bytes to the temporary opened by Create(); a write that takes nothing
-    // (a full volume) is Error::Step::Write with ENOSPC.
+    // (a full volume) is Error::Step::Write with ENOSPC, as is a failed write-back of earlier bytes
+    // (with its errno).
     void Write(const char* data, std::size_t size);
     // Flushes the temporary (the one Create() opened, or one already on disk that someone else
     // wrote), closes it and renames it over the target; then syncs the folders of both. False when
@@ -57,6 +62,7 @@ private:
     std::string iTemporary;
     bool iUnique;
     int iDescriptor = -1;
+    WriteBack iWriteBack;
     bool iPublished = false;
     bool iKept = false;
 };

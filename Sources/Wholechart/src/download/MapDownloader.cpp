@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 namespace NWholechart {
 namespace {
@@ -63,6 +64,7 @@ MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QSt
     iQuery->SetMinimumRate(options.minimumBytesPerSecond, options.rateWindowSeconds);
     iQuery->SetChunksLimit(options.chunksLimit);
     iQuery->SetReadBufferSize(options.chunkBytes);
+    iQuery->SetHoldBackBytes(options.holdBackBytes);
     connect(iQuery, &web::HttpQuery::DataAvailable, this, &MapDownloader::OnDataAvailable);
     connect(iQuery, &web::HttpQuery::DownLoadProgress, this, &MapDownloader::OnDownLoadProgress);
     connect(iQuery, &web::HttpQuery::QueryFinished, this, &MapDownloader::OnQueryFinished);
@@ -136,21 +138,38 @@ void MapDownloader::OnDataAvailable()
 {
     // Every chunk that is there: one signal may find several, and a later one none.
     for (QByteArray chunk = iQuery->TakeChunk(); !chunk.isEmpty(); chunk = iQuery->TakeChunk())
-        Consume(chunk);
+        Collect(chunk);
 }
 
-void MapDownloader::Consume(const QByteArray& chunk)
+// Few large pieces cost the unpacking and the hashing thread far fewer calls and hand-overs than
+// many network-sized ones.
+void MapDownloader::Collect(const QByteArray& chunk)
 {
     if (iExtractionFailed || iFinished)
         return;
+    if (iPiece.isEmpty() && chunk.size() >= kPieceBytes) {
+        Consume(chunk);
+        return;
+    }
+    if (iPiece.isEmpty())
+        iPiece.reserve(kPieceBytes + chunk.size());
+    iPiece.append(chunk);
+    if (iPiece.size() >= kPieceBytes)
+        Consume(std::exchange(iPiece, QByteArray()));
+}
+
+void MapDownloader::Consume(const QByteArray& piece)
+{
+    if (iExtractionFailed || iFinished || piece.isEmpty())
+        return;
     try {
-        iExtractor->Extract(chunk.constData(), chunk.size());
+        iExtractor->Extract(piece.constData(), piece.size());
     } catch (const std::exception& error) {
         FailExtraction(error);
         iQuery->OnStop();
         return;
     }
-    iHasher->Add(chunk);
+    iHasher->Add(piece);
 }
 
 void MapDownloader::FailExtraction(const std::exception& error)
@@ -177,6 +196,8 @@ void MapDownloader::OnQueryFinished(web::HttpQuery::Result result)
     if (iFinished)
         return;
     OnDataAvailable(); // what arrived last
+    if (result == web::HttpQuery::QuerySuccess)
+        Consume(std::exchange(iPiece, QByteArray()));
     iFinished = true;
 
     Result outcome = MapDownloadNetworkError;

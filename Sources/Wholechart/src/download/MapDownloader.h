@@ -33,6 +33,9 @@ class MapDownloader : public QObject
     Q_OBJECT
 
 public:
+    // What the unpacking and the hash are handed at a time (the last piece may be smaller).
+    static constexpr int kPieceBytes = 1024 * 1024;
+
     enum Result : qint32
     {
         MapDownloadSuccess = 0,
@@ -54,8 +57,12 @@ public:
         // of bytes never lets the time-out of silence run out.
         qint64 minimumBytesPerSecond = 1024;
         int rateWindowSeconds = 60;
-        qint64 chunkBytes = 32 * 1024; // read ahead of the unpacking, per chunk
-        bool syncWhenDone = true;      // flush the stick's file system before reporting success
+        // Read ahead of the unpacking by the network layer: the most a chunk holds.
+        qint64 chunkBytes = 512 * 1024;
+        // While this much waits in chunks, the connection is left unread (the sender waits):
+        // together with the hasher's queue this bounds the memory on a slow stick.
+        qint64 holdBackBytes = 8 * 1024 * 1024;
+        bool syncWhenDone = true; // flush the stick's file system before reporting success
     };
 
     // A downloader that lives in the given thread; creates the target folder (fails with
@@ -92,7 +99,9 @@ private slots:
 private:
     MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
                   const QByteArray& checksum, const Options& options);
-    void Consume(const QByteArray& chunk);
+    // Collects chunks into pieces of kPieceBytes for the unpacking and the hash.
+    void Collect(const QByteArray& chunk);
+    void Consume(const QByteArray& piece);
     // Why unpacking failed; lackOfRoom: a write failed for want of room on the stick.
     void FailExtraction(const QString& reason, bool lackOfRoom);
     void FailExtraction(const std::exception& error);
@@ -107,6 +116,7 @@ private:
     web::HttpQuery* iQuery; // lives in iQueryThread; deleted there
     std::unique_ptr<tar::Extractor> iExtractor;
     std::unique_ptr<StreamHasher> iHasher;
+    QByteArray iPiece; // collected, not yet unpacked
     bool iExtractionFailed = false;
     Result iExtractionResult = MapDownloadUnpackingFailed;
     bool iFinished = false;

@@ -1,8 +1,22 @@
 #include "download/StreamHasher.h"
 
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
 namespace NWholechart {
 
-StreamHasher::StreamHasher() : iThread([this] { Run(); }) {}
+void StreamHasher::ContextFree::operator()(evp_md_ctx_st* context) const
+{
+    EVP_MD_CTX_free(context);
+}
+
+StreamHasher::StreamHasher() : iHash(EVP_MD_CTX_new())
+{
+    if (!iHash || EVP_DigestInit_ex(iHash.get(), EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("failed to start an MD5 hash");
+    iThread = std::thread([this] { Run(); });
+}
 
 StreamHasher::~StreamHasher()
 {
@@ -50,13 +64,16 @@ void StreamHasher::Run()
         if (iAbandon)
             return;
         if (iQueue.empty()) {
-            iDigest = iHash.result().toHex();
-            return;
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            if (EVP_DigestFinal_ex(iHash.get(), digest, &length) == 1)
+                iDigest = QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex();
+            return; // a failed hash leaves the digest empty: it matches no checksum
         }
         const QByteArray piece = std::move(iQueue.front());
         iQueue.pop_front();
         lock.unlock();
-        iHash.addData(piece);
+        EVP_DigestUpdate(iHash.get(), piece.constData(), static_cast<std::size_t>(piece.size()));
         lock.lock();
         iQueuedBytes -= piece.size();
         iChanged.notify_all();

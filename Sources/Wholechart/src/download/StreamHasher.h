@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCryptographicHash>
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+struct evp_md_ctx_st;
 
 namespace NWholechart {
 
 // The MD5 of a stream, computed on a thread of its own so that hashing overlaps with unpacking:
-// the caller hands over each piece (shared, not copied) and asks for the digest at the end.
+// the caller hands over each piece (shared, not copied) and asks for the digest at the end. The
+// hash is the crypto library's (assembler, a fifth faster than Qt's): MD5 is sequential, so its
+// speed on one core bounds the whole download.
 // At most kMaxQueuedBytes wait; Add blocks beyond that, which throttles the download.
 //
 // One caller thread uses Add and HexDigest; the hashing thread only takes from the queue
@@ -19,7 +23,7 @@ namespace NWholechart {
 class StreamHasher
 {
 public:
-    static constexpr qint64 kMaxQueuedBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxQueuedBytes = 8 * 1024 * 1024;
 
     StreamHasher();
     // Stops the hashing thread (what is queued is dropped).
@@ -35,7 +39,11 @@ public:
 private:
     void Run();
 
-    QCryptographicHash iHash{QCryptographicHash::Md5}; // the hashing thread's, until it ends
+    struct ContextFree
+    {
+        void operator()(evp_md_ctx_st* context) const;
+    };
+    std::unique_ptr<evp_md_ctx_st, ContextFree> iHash; // the hashing thread's, until it ends
     std::mutex iMutex;
     std::condition_variable iChanged;
     std::deque<QByteArray> iQueue;

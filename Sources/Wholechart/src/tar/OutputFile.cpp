@@ -29,6 +29,7 @@ void OutputFile::Open(const std::string& path, const std::string& name)
         const int error = errno;
         throw files::FileError("failed to open file: " + name + ": " + std::strerror(error), error);
     }
+    iWriteBack.Start(iDescriptor);
 }
 
 void OutputFile::Write(const char* data, std::size_t length)
@@ -54,14 +55,19 @@ void OutputFile::Close()
     try {
         Flush();
     } catch (...) {
+        (void)iWriteBack.Finish();
         ::close(iDescriptor);
         iDescriptor = -1;
         throw;
     }
+    const int writeBackError = iWriteBack.Finish();
     const int result = ::close(iDescriptor);
+    const int closeError = errno;
     iDescriptor = -1;
-    if (result != 0 && errno != EINTR)
-        Fail("failed to close file", errno);
+    if (writeBackError != 0)
+        Fail("failed to write file", writeBackError);
+    if (result != 0 && closeError != EINTR)
+        Fail("failed to close file", closeError);
 }
 
 void OutputFile::Flush()
@@ -84,6 +90,8 @@ void OutputFile::WriteOut(const char* data, std::size_t length)
             Fail("failed to write file", ENOSPC);
         data += written;
         length -= static_cast<std::size_t>(written);
+        if (const int error = iWriteBack.Written(static_cast<std::uint64_t>(written)))
+            Fail("failed to write file", error);
     }
 }
 

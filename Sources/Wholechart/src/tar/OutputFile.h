@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Platform/WriteBack.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -7,7 +9,8 @@
 namespace tar {
 
 // The file of the entry being extracted: created or truncated, never through a symbolic link,
-// written through a 32 KiB buffer (larger pieces go straight to the file). Every failure, also of
+// written through a 32 KiB buffer (larger pieces go straight to the file), its data handed to the
+// disk while it is written (WriteBack; the rest is started when it is closed). Every failure, also of
 // the final close, is a files::FileError naming the entry and carrying the call's errno. Not copyable; the
 // destructor closes without reporting (call Close() to learn of a failed write).
 class OutputFile
@@ -35,6 +38,7 @@ private:
     std::string iName;
     std::unique_ptr<char[]> iBuffer;
     std::size_t iBuffered = 0;
+    Platform::WriteBack iWriteBack;
 };
 
 } // namespace tar

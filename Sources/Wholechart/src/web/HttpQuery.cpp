@@ -99,6 +99,11 @@ void HttpQuery::SetReadBufferSize(qint64 bytes)
     iReadBufferSize = std::max<qint64>(0, bytes);
 }
 
+void HttpQuery::SetHoldBackBytes(qint64 bytes)
+{
+    iHoldBackBytes = std::max<qint64>(0, bytes);
+}
+
 QString HttpQuery::QueryItem(const QString& name) const
 {
     return iQueryItems.value(name);
@@ -138,6 +143,7 @@ QByteArray HttpQuery::TakeChunk()
     QByteArray chunk;
     if (!iChunks.isEmpty())
         chunk = iChunks.takeFirst();
+    iChunkBytes -= chunk.size();
     if (iChunks.isEmpty())
         PostLocked("ContinueFromChunksLimit");
     return chunk;
@@ -150,6 +156,7 @@ QByteArray HttpQuery::TakeAllChunks()
     for (const QByteArray& chunk : qAsConst(iChunks))
         all += chunk;
     iChunks.clear();
+    iChunkBytes = 0;
     PostLocked("ContinueFromChunksLimit");
     return all;
 }
@@ -218,6 +225,10 @@ void HttpQuery::OnConnectionTimeout()
 {
     if (GetState() != StateInProgress)
         return;
+    if (iHoldingBack) { // we are the ones not reading
+        iTimeoutTimer->start(iTimeoutMs);
+        return;
+    }
     if (!State2RetryConnect())
         Fail("no data within the time-out");
 }
@@ -234,7 +245,7 @@ void HttpQuery::OnRateWindow()
         return;
     const qint64 received = iWindowBytes;
     iWindowBytes = 0;
-    if (received >= iMinimumRate * iRateWindowMs / 1000)
+    if (iHoldingBack || received >= iMinimumRate * iRateWindowMs / 1000)
         return;
     Logger::LogWarning(kTag, QString("%1: %2 bytes in %3 s, fewer than %4 a second")
                                  .arg(iUrl.toString())
@@ -247,6 +258,11 @@ void HttpQuery::OnRateWindow()
 
 bool HttpQuery::ContinueFromChunksLimit()
 {
+    if (iHoldingBack && iReply && GetState() == StateInProgress) {
+        if (iTimeoutMs > 0)
+            iTimeoutTimer->start(iTimeoutMs);
+        TakeReplyBytes(false);
+    }
     if (GetState() != StateChunksLimit)
         return false;
     Resume();
@@ -287,11 +303,20 @@ void HttpQuery::OnHttpReadyRead()
         Fail("the answer does not continue at position " + QString::number(iRequestStart));
         return;
     }
-    TakeReplyBytes();
+    TakeReplyBytes(false);
 }
 
-void HttpQuery::TakeReplyBytes()
+bool HttpQuery::HeldBack() const
 {
+    std::lock_guard<std::mutex> lock(iChunkMutex);
+    return iHoldBackBytes > 0 && iChunkBytes >= iHoldBackBytes;
+}
+
+void HttpQuery::TakeReplyBytes(bool all)
+{
+    iHoldingBack = !all && HeldBack();
+    if (iHoldingBack)
+        return;
     QByteArray bytes = iReply->readAll();
     iWindowBytes += bytes.size();
     if (bytes.isEmpty() || iAnswer != Answer::Data || GetState() != StateInProgress)
@@ -304,15 +329,21 @@ void HttpQuery::TakeReplyBytes()
             return;
     }
     int count = 0;
+    bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(iChunkMutex);
+        wasEmpty = iChunks.isEmpty();
         iChunks.append(bytes);
+        iChunkBytes += bytes.size();
         count = iChunks.size();
     }
     iPosition += bytes.size();
     if (iChunksLimit > 0 && count > iChunksLimit)
         State2ChunksLimit();
-    emit DataAvailable();
+    if (wasEmpty)
+        emit DataAvailable();
+    if (iHighestTotal > 0)
+        EmitProgress();
 }
 
 void HttpQuery::CheckAnswer()
@@ -353,7 +384,26 @@ void HttpQuery::OnHttpDownloadProgress(qint64 received, qint64 total)
         whole = range && range->total >= 0 ? range->total : iRequestStart + total;
     }
     iHighestTotal = std::max(iHighestTotal, whole);
-    emit DownLoadProgress(iPosition.load(), iHighestTotal);
+    EmitProgress();
+}
+
+// The network layer reports every piece it reads; the consumer needs a few reports a second, and
+// the last one, which says that everything is there.
+void HttpQuery::EmitProgress()
+{
+    const qint64 position = iPosition.load();
+    if (position == iLastProgressPosition && iHighestTotal == iLastProgressTotal)
+        return;
+    if (!iProgressClock.isValid())
+        iProgressClock.start();
+    const qint64 now = iProgressClock.elapsed();
+    const bool whole = position >= iHighestTotal;
+    if (!whole && iLastProgressMs >= 0 && now - iLastProgressMs < kProgressIntervalMs)
+        return;
+    iLastProgressMs = now;
+    iLastProgressPosition = position;
+    iLastProgressTotal = iHighestTotal;
+    emit DownLoadProgress(position, iHighestTotal);
 }
 
 void HttpQuery::OnHttpFinished()
@@ -373,7 +423,7 @@ void HttpQuery::OnHttpFinished()
         Fail("the answer does not continue at position " + QString::number(iRequestStart));
         return;
     }
-    TakeReplyBytes();
+    TakeReplyBytes(true);
     if (GetState() != StateInProgress)
         return; // throttled while taking the last bytes: the rest comes with the next request
 
@@ -545,10 +595,14 @@ bool HttpQuery::State2Initial(qint64 position)
     {
         std::lock_guard<std::mutex> lock(iChunkMutex);
         iChunks.clear();
+        iChunkBytes = 0;
     }
     iRedirectUrl.clear();
     iPosition.store(position);
     iHighestTotal = 0;
+    iLastProgressMs = -1;
+    iLastProgressPosition = -1;
+    iLastProgressTotal = -1;
     iRedirects = 0;
     SetState(StateInitial);
     return true;
@@ -628,6 +682,7 @@ void HttpQuery::StopTimers()
 // The reply's signals end here: a reply that is no longer ours never reaches our slots.
 void HttpQuery::DetachReply()
 {
+    iHoldingBack = false;
     if (!iReply)
         return;
     QNetworkReply* reply = iReply;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -27,6 +28,11 @@ namespace web {
 // readers of the answer's status and headers and the consumer side (TakeChunk, TakeAllChunks,
 // Position, GetState) may be called from any thread: iChunkMutex guards the chunk list, the
 // response headers and the status; position and state are atomic.
+//
+// DataAvailable announces that the chunk list is no longer empty: it is emitted when a chunk joins
+// an empty list, so a consumer takes every chunk there is on each signal (and a later signal may
+// find none). DownLoadProgress comes at most every kProgressIntervalMs, and always when the
+// position reaches the total.
 //
 // Only bytes of a 2xx answer are data. A request that resumes at position N must be answered
 // with 206 and a Content-Range beginning at N; a 200 answer instead is read from its byte N on.
@@ -65,6 +71,8 @@ public:
 
     // Redirects followed per start before the query gives up.
     static constexpr int kMaxRedirects = 10;
+    // Least time between two progress signals.
+    static constexpr int kProgressIntervalMs = 100;
 
     HttpQuery(Operation operation, const QUrl& url, QObject* parent = nullptr);
     ~HttpQuery() override;
@@ -88,6 +96,11 @@ public:
     // from the connection until we have taken them (0: no bound). Keeps each chunk small, so that
     // a slow consumer cannot make the chunks (and the memory they take) ever larger.
     void SetReadBufferSize(qint64 bytes);
+    // While the chunks hold at least this many bytes, the query takes no more from the network
+    // layer, which then (with a read buffer size) stops reading from the connection: the sender
+    // waits on the open connection, no new request is needed, and silence while held back is no
+    // lost connection. Taking the chunks lets the bytes flow again. 0: no bound.
+    void SetHoldBackBytes(qint64 bytes);
 
     QString QueryItem(const QString& name) const;
     QByteArray RawHeader(const QByteArray& name) const;
@@ -156,7 +169,8 @@ private:
     void PrepareNetwork();
     QNetworkRequest BuildRequest() const;
     void CheckAnswer();
-    void TakeReplyBytes();
+    // Moves what the reply holds to the chunks; unless all, not while the consumer is behind.
+    void TakeReplyBytes(bool all);
     void HandleRedirect();
     bool IsSatisfiedRangeRefusal() const;
     void Resume();
@@ -164,6 +178,8 @@ private:
     void StopTimers();
     void DetachReply();
     void ClearAnswer();
+    bool HeldBack() const;
+    void EmitProgress();
 
     const Operation iOperation;
     const QUrl iUrl;
@@ -174,6 +190,7 @@ private:
 
     mutable std::mutex iChunkMutex; // a standard mutex: visible to ThreadSanitizer
     QList<QByteArray> iChunks;
+    qint64 iChunkBytes = 0; // bytes in iChunks
     QMap<QByteArray, QByteArray> iResponseHeaders;
     int iHttpStatus = 0; // 0: no answer yet
 
@@ -192,6 +209,12 @@ private:
     qint64 iWindowBytes = 0; // received in the current window
     int iChunksLimit = 0;
     qint64 iReadBufferSize = 0;
+    qint64 iHoldBackBytes = 0;
+    bool iHoldingBack = false;   // bytes wait in the reply until the consumer takes chunks
+    qint64 iLastProgressMs = -1; // of iProgressClock, when DownLoadProgress was last emitted
+    qint64 iLastProgressPosition = -1;
+    qint64 iLastProgressTotal = -1;
+    QElapsedTimer iProgressClock;
     bool iFollowRedirects = false;
     bool iPipelining = false;
 
