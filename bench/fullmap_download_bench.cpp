@@ -20,8 +20,8 @@
 // from /proc/self/task, so that threads that end with the download count too) as a share of its
 // wall time; a thread near 100 % is the one that bounds the download.
 // Also printed: our read and write system calls per GiB (syscr + syscw of /proc/self/io, all our
-// threads) and how long a flush of the stick takes right after our unflushed download (what the
-// final flush has left to do once the data went out while it arrived).
+// threads), our page faults per GiB (getrusage) and how long a flush of the stick takes right after our
+// unflushed download (what the final flush has left to do once the data went out while it arrived).
 //
 //   fullmap_download_bench [GiB = 3] [runs = 2]
 #include "manager/Manager.h"
@@ -77,6 +77,14 @@ double CpuSeconds()
     ::getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Page faults of all our threads so far: fresh buffers fault on every page they touch.
+long PageFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // Samples the CPU time of each of our threads every few milliseconds while it lives; a thread's
@@ -330,6 +338,7 @@ int main(int argc, char** argv)
         const std::string weakTar = "tar -xf -";
         int requests = 0;
         long long calls = 0;
+        long faults = 0;
         double cpu = 1e300;
         double finalFlush = 1e300;
         std::vector<ThreadCpuSampler::Thread> threadsOfTheLastFlushed;
@@ -339,6 +348,7 @@ int main(int argc, char** argv)
             TestSupport::run("sync");
             const int requestsBefore = MapRequests(service);
             const long long callsBefore = BenchTiming::readWriteCalls();
+            const long faultsBefore = PageFaults();
             const double cpuBefore = CpuSeconds();
             // The sampler's own reads would count as ours: it watches the flushed downloads only,
             // and the calls are counted in the others.
@@ -353,6 +363,7 @@ int main(int argc, char** argv)
                 lastFlushedSeconds = seconds;
             } else {
                 calls = std::max(calls, BenchTiming::readWriteCalls() - callsBefore);
+                faults = std::max(faults, PageFaults() - faultsBefore);
             }
             cpu = std::min(cpu, CpuSeconds() - cpuBefore);
             requests = std::max(requests, MapRequests(service) - requestsBefore);
@@ -394,6 +405,8 @@ int main(int argc, char** argv)
         std::printf("flush right after our unflushed download: %.1f ms\n", finalFlush * 1000);
         std::printf("our read and write calls per GiB:         %.0f\n",
                     static_cast<double>(calls) / (archiveBytes / double(1u << 30)));
+        std::printf("our page faults per GiB:                  %.0f\n",
+                    static_cast<double>(faults) / (archiveBytes / double(1u << 30)));
         std::printf("our CPU time per GiB (least):             %.2f s\n",
                     cpu / (archiveBytes / double(1u << 30)));
         std::printf("requests per download (at most):          %d\n", requests);

@@ -17,6 +17,7 @@ namespace {
 
 constexpr unsigned kStart = WriteBack::kStartWrite;
 constexpr unsigned kWait = WriteBack::kWaitBefore | WriteBack::kStartWrite | WriteBack::kWaitAfter;
+constexpr std::int64_t kWholeFile = -1; // a recorded sync of the whole file
 
 struct Call
 {
@@ -44,12 +45,35 @@ struct RecordingSync
     {
         return [this](int fd, std::int64_t offset, std::int64_t bytes, unsigned flags) {
             EXPECT_EQ(fd, 7);
-            calls.push_back({offset, bytes, flags});
-            if (calls.size() > errors.size() || errors[calls.size() - 1] == 0)
-                return 0;
-            errno = errors[calls.size() - 1];
-            return -1;
+            return Answer({offset, bytes, flags});
         };
+    }
+
+    WriteBack::FileSync fileFunction()
+    {
+        return [this](int fd) {
+            EXPECT_EQ(fd, 7);
+            return Answer({kWholeFile, 0, 0});
+        };
+    }
+
+    int Answer(const Call& call)
+    {
+        calls.push_back(call);
+        if (calls.size() > errors.size() || errors[calls.size() - 1] == 0)
+            return 0;
+        errno = errors[calls.size() - 1];
+        return -1;
+    }
+
+    std::vector<std::size_t> WholeFileSyncs() const
+    {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].offset == kWholeFile)
+                at.push_back(i);
+        }
+        return at;
     }
 };
 
@@ -79,7 +103,7 @@ TEST(WriteBackTest, StartsEachStepAndWaitsForTheOneBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSync sync;
-        WriteBack writeBack(10, sync.function());
+        WriteBack writeBack(10, sync.function(), sync.fileFunction());
         writeBack.Start(7, c.start);
         for (const std::uint64_t piece : c.pieces)
             EXPECT_EQ(writeBack.Written(piece), 0);
@@ -112,7 +136,7 @@ TEST(WriteBackTest, AFailedWriteIsAnsweredAndAFileSystemWithoutItIsLeftToTheFina
         SCOPED_TRACE(c.name);
         RecordingSync sync;
         sync.errors = c.errors;
-        WriteBack writeBack(10, sync.function());
+        WriteBack writeBack(10, sync.function(), sync.fileFunction());
         writeBack.Start(7);
         std::vector<int> answers;
         for (int i = 0; i < 3; ++i)
@@ -121,6 +145,53 @@ TEST(WriteBackTest, AFailedWriteIsAnsweredAndAFileSystemWithoutItIsLeftToTheFina
         answers.push_back(writeBack.Finish());
         EXPECT_EQ(answers, c.answers);
         EXPECT_EQ(sync.calls.size(), c.calls);
+    }
+}
+
+// A disk that keeps written ranges in a cache of its own empties it only on a sync: every few steps
+// the file is synced, after the wait, so that the final flush is left with a few steps at most.
+TEST(WriteBackTest, SyncsTheWholeFileEveryFewStepsAndAnswersItsFailure)
+{
+    constexpr unsigned kSteps = WriteBack::kSyncSteps;
+    constexpr unsigned kWritten = 2 * kSteps + 1; // steps of Written(10)
+    // Step 1 starts its range; each later step starts its own and waits for the one before: the
+    // kSteps-th wait is call 2 * kSteps, the sync after it call 2 * kSteps + 1 (counted from 1).
+    constexpr std::size_t kFirst = 2 * kSteps + 1;
+    constexpr std::size_t kSecond = kFirst + 2 * kSteps + 1;
+    const auto failingCall = [](std::size_t index, int error) {
+        std::vector<int> errors(index + 1, 0);
+        errors[index] = error;
+        return errors;
+    };
+    std::vector<int> failsAtTheFirst(kWritten, 0);
+    failsAtTheFirst[kSteps] = EIO; // the Written that made the first sync
+    struct SyncCase
+    {
+        const char* name;
+        std::vector<int> errors; // by call
+        std::vector<int> answers;
+        std::vector<std::size_t> syncsAt; // call indexes
+    };
+    const std::vector<SyncCase> cases = {
+        {"after every kSyncSteps waits", {}, std::vector<int>(kWritten, 0), {kFirst, kSecond}},
+        {"a failed sync is a failed write", failingCall(kFirst, EIO), failsAtTheFirst, {kFirst, kSecond}},
+        {"an interrupted sync is repeated",
+         failingCall(kFirst, EINTR),
+         std::vector<int>(kWritten, 0),
+         {kFirst, kFirst + 1, kSecond + 1}},
+        {"not supported: quietly off", failingCall(kFirst, EINVAL), std::vector<int>(kWritten, 0), {kFirst}},
+    };
+    for (const SyncCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSync sync;
+        sync.errors = c.errors;
+        WriteBack writeBack(10, sync.function(), sync.fileFunction());
+        writeBack.Start(7);
+        std::vector<int> answers;
+        for (unsigned i = 0; i < kWritten; ++i)
+            answers.push_back(writeBack.Written(10));
+        EXPECT_EQ(answers, c.answers);
+        EXPECT_EQ(sync.WholeFileSyncs(), c.syncsAt);
     }
 }
 

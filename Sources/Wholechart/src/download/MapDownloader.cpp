@@ -13,6 +13,7 @@
 #include <QMetaType>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -136,9 +137,12 @@ void MapDownloader::OnDownLoadProgress(qint64 received, qint64 total)
 
 void MapDownloader::OnDataAvailable()
 {
-    // Every chunk that is there: one signal may find several, and a later one none.
-    for (QByteArray chunk = iQuery->TakeChunk(); !chunk.isEmpty(); chunk = iQuery->TakeChunk())
+    // Every chunk that is there: one signal may find several, and a later one none. Each is copied
+    // into the pieces, so it goes back to be filled again.
+    for (QByteArray chunk = iQuery->TakeChunk(); !chunk.isEmpty(); chunk = iQuery->TakeChunk()) {
         Collect(chunk);
+        iQuery->ReturnChunk(std::move(chunk));
+    }
 }
 
 // Few large pieces cost the unpacking and the hashing thread far fewer calls and hand-overs than
@@ -147,15 +151,26 @@ void MapDownloader::Collect(const QByteArray& chunk)
 {
     if (iExtractionFailed || iFinished)
         return;
-    if (iPiece.isEmpty() && chunk.size() >= kPieceBytes) {
-        Consume(chunk);
-        return;
+    for (int from = 0; from < chunk.size() && !iExtractionFailed;) {
+        if (iPiece.capacity() < kPieceBytes)
+            iPiece = NewPiece();
+        const int take = std::min(chunk.size() - from, kPieceBytes - iPiece.size());
+        iPiece.append(chunk.constData() + from, take);
+        from += take;
+        if (iPiece.size() >= kPieceBytes)
+            Consume(std::exchange(iPiece, QByteArray()));
     }
-    if (iPiece.isEmpty())
-        iPiece.reserve(kPieceBytes + chunk.size());
-    iPiece.append(chunk);
-    if (iPiece.size() >= kPieceBytes)
-        Consume(std::exchange(iPiece, QByteArray()));
+}
+
+QByteArray MapDownloader::NewPiece()
+{
+    QByteArray piece = iHasher->TakeSpare();
+    if (!piece.isDetached())
+        piece = QByteArray();
+    piece.resize(0); // keeps the room of a reserved piece
+    if (piece.capacity() < kPieceBytes)
+        piece.reserve(kPieceBytes);
+    return piece;
 }
 
 void MapDownloader::Consume(const QByteArray& piece)

@@ -101,6 +101,8 @@ private:
                   const QByteArray& checksum, const Options& options);
     // Collects chunks into pieces of kPieceBytes for the unpacking and the hash.
     void Collect(const QByteArray& chunk);
+    // An empty piece with room for kPieceBytes, a spare of the hasher's where there is one.
+    QByteArray NewPiece();
     void Consume(const QByteArray& piece);
     // Why unpacking failed; lackOfRoom: a write failed for want of room on the stick.
     void FailExtraction(const QString& reason, bool lackOfRoom);

@@ -44,6 +44,17 @@ void StreamHasher::Add(const QByteArray& piece)
     iChanged.notify_all();
 }
 
+QByteArray StreamHasher::TakeSpare()
+{
+    std::lock_guard<std::mutex> lock(iMutex);
+    if (iSpares.empty())
+        return QByteArray();
+    QByteArray spare = std::move(iSpares.back());
+    iSpares.pop_back();
+    iSpareBytes -= spare.capacity();
+    return spare;
+}
+
 QByteArray StreamHasher::HexDigest()
 {
     {
@@ -70,12 +81,16 @@ void StreamHasher::Run()
                 iDigest = QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex();
             return; // a failed hash leaves the digest empty: it matches no checksum
         }
-        const QByteArray piece = std::move(iQueue.front());
+        QByteArray piece = std::move(iQueue.front());
         iQueue.pop_front();
         lock.unlock();
         EVP_DigestUpdate(iHash.get(), piece.constData(), static_cast<std::size_t>(piece.size()));
         lock.lock();
         iQueuedBytes -= piece.size();
+        if (iSpareBytes + piece.capacity() <= kSpareBytes) {
+            iSpareBytes += piece.capacity();
+            iSpares.push_back(std::move(piece));
+        }
         iChanged.notify_all();
     }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct evp_md_ctx_st;
 
@@ -17,6 +18,8 @@ namespace NWholechart {
 // hash is the crypto library's (assembler, a fifth faster than Qt's): MD5 is sequential, so its
 // speed on one core bounds the whole download.
 // At most kMaxQueuedBytes wait; Add blocks beyond that, which throttles the download.
+// Hashed pieces are kept as spares (up to kSpareBytes) for the caller to fill again: fresh large
+// buffers cost page faults and the allocator's trimming on every piece, a fifth of the CPU time.
 //
 // One caller thread uses Add and HexDigest; the hashing thread only takes from the queue
 // (iMutex guards the queue, the byte count and the end flag).
@@ -24,6 +27,7 @@ class StreamHasher
 {
 public:
     static constexpr qint64 kMaxQueuedBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kSpareBytes = 4 * 1024 * 1024;
 
     StreamHasher();
     // Stops the hashing thread (what is queued is dropped).
@@ -35,6 +39,9 @@ public:
     // Waits until every piece is hashed; the MD5 as lower-case hexadecimal. The hasher takes no
     // pieces afterwards.
     QByteArray HexDigest();
+    // A piece that has been hashed, to be filled again; empty when there is none. It may still be
+    // shared with its first owner (then it is no spare: filling it would copy).
+    QByteArray TakeSpare();
 
 private:
     void Run();
@@ -47,6 +54,8 @@ private:
     std::mutex iMutex;
     std::condition_variable iChanged;
     std::deque<QByteArray> iQueue;
+    std::vector<QByteArray> iSpares;
+    qint64 iSpareBytes = 0; // their room
     qint64 iQueuedBytes = 0;
     bool iEnd = false;     // no more pieces
     bool iAbandon = false; // drop what is queued

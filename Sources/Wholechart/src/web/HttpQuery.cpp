@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <limits>
 
 namespace web {
 namespace {
@@ -147,6 +148,15 @@ QByteArray HttpQuery::TakeChunk()
     if (iChunks.isEmpty())
         PostLocked("ContinueFromChunksLimit");
     return chunk;
+}
+
+void HttpQuery::ReturnChunk(QByteArray chunk)
+{
+    std::lock_guard<std::mutex> lock(iChunkMutex);
+    if (!chunk.isDetached() || iSpareChunkBytes + chunk.capacity() > kSpareChunkBytes)
+        return;
+    iSpareChunkBytes += chunk.capacity();
+    iSpareChunks.push_back(std::move(chunk));
 }
 
 QByteArray HttpQuery::TakeAllChunks()
@@ -317,7 +327,7 @@ void HttpQuery::TakeReplyBytes(bool all)
     iHoldingBack = !all && HeldBack();
     if (iHoldingBack)
         return;
-    QByteArray bytes = iReply->readAll();
+    QByteArray bytes = ReadReply();
     iWindowBytes += bytes.size();
     if (bytes.isEmpty() || iAnswer != Answer::Data || GetState() != StateInProgress)
         return;
@@ -344,6 +354,29 @@ void HttpQuery::TakeReplyBytes(bool all)
         emit DataAvailable();
     if (iHighestTotal > 0)
         EmitProgress();
+}
+
+// What the reply holds, into a returned chunk where there is one.
+QByteArray HttpQuery::ReadReply()
+{
+    const qint64 available = iReply->bytesAvailable();
+    if (available <= 0 || available > std::numeric_limits<int>::max())
+        return iReply->readAll();
+    QByteArray bytes;
+    {
+        std::lock_guard<std::mutex> lock(iChunkMutex);
+        if (!iSpareChunks.empty()) {
+            bytes = std::move(iSpareChunks.back());
+            iSpareChunks.pop_back();
+            iSpareChunkBytes -= bytes.capacity();
+        }
+    }
+    if (bytes.capacity() < available)
+        bytes.reserve(static_cast<int>(std::max(available, iReadBufferSize)));
+    bytes.resize(static_cast<int>(available));
+    const qint64 read = iReply->read(bytes.data(), available);
+    bytes.resize(static_cast<int>(std::max<qint64>(read, 0)));
+    return bytes;
 }
 
 void HttpQuery::CheckAnswer()

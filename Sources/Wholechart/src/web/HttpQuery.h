@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -28,6 +29,9 @@ namespace web {
 // readers of the answer's status and headers and the consumer side (TakeChunk, TakeAllChunks,
 // Position, GetState) may be called from any thread: iChunkMutex guards the chunk list, the
 // response headers and the status; position and state are atomic.
+//
+// A consumer may hand a chunk it has done with back (ReturnChunk): the next read fills it again
+// instead of a fresh buffer, whose every page would fault when first written.
 //
 // DataAvailable announces that the chunk list is no longer empty: it is emitted when a chunk joins
 // an empty list, so a consumer takes every chunk there is on each signal (and a later signal may
@@ -73,6 +77,8 @@ public:
     static constexpr int kMaxRedirects = 10;
     // Least time between two progress signals.
     static constexpr int kProgressIntervalMs = 100;
+    // Returned chunks kept at most: enough for a consumer that keeps pace, few pages kept idle.
+    static constexpr qint64 kSpareChunkBytes = 4 * 1024 * 1024;
 
     HttpQuery(Operation operation, const QUrl& url, QObject* parent = nullptr);
     ~HttpQuery() override;
@@ -114,6 +120,8 @@ public:
     // Consumer side (any thread).
     QByteArray TakeChunk();
     QByteArray TakeAllChunks();
+    // A chunk of TakeChunk that the consumer no longer reads and holds no copy of.
+    void ReturnChunk(QByteArray chunk);
     qint64 Position() const { return iPosition.load(); }
     State GetState() const { return static_cast<State>(iState.load()); }
 
@@ -171,6 +179,7 @@ private:
     void CheckAnswer();
     // Moves what the reply holds to the chunks; unless all, not while the consumer is behind.
     void TakeReplyBytes(bool all);
+    QByteArray ReadReply();
     void HandleRedirect();
     bool IsSatisfiedRangeRefusal() const;
     void Resume();
@@ -190,7 +199,9 @@ private:
 
     mutable std::mutex iChunkMutex; // a standard mutex: visible to ThreadSanitizer
     QList<QByteArray> iChunks;
-    qint64 iChunkBytes = 0; // bytes in iChunks
+    qint64 iChunkBytes = 0;               // bytes in iChunks
+    std::vector<QByteArray> iSpareChunks; // returned by the consumer
+    qint64 iSpareChunkBytes = 0;          // their room
     QMap<QByteArray, QByteArray> iResponseHeaders;
     int iHttpStatus = 0; // 0: no answer yet
 
