@@ -276,6 +276,32 @@ TEST_F(HttpQueryTest, AReadBufferBoundsEveryChunkEvenWhenTheConsumerLags)
     EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 4 * 16384);
 }
 
+// A consumer that hands its chunks back still gets the whole answer, and a chunk of which it kept
+// a copy is never filled again under that copy.
+TEST_F(HttpQueryTest, ReturnedChunksAreFilledAgainAndTheAnswerStaysWhole)
+{
+    iServer->control(R"({"pace": 262144, "pace_delay": 0.01})");
+    QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) { query.SetReadBufferSize(65536); });
+    run.consume = false;
+    std::vector<std::pair<QByteArray, std::string>> kept; // a copy, and what it held when taken
+    int taken = 0;
+    run.query().OnStart(0);
+    while (!run.waitFinished(10)) {
+        for (QByteArray chunk = run.query().TakeChunk(); !chunk.isEmpty(); chunk = run.query().TakeChunk()) {
+            run.data += chunk.toStdString();
+            if (taken++ % 2 == 0)
+                kept.emplace_back(chunk, chunk.toStdString());
+            run.query().ReturnChunk(std::move(chunk));
+        }
+    }
+    run.takeAll();
+    EXPECT_EQ(run.results[0], HttpQuery::QuerySuccess);
+    EXPECT_TRUE(run.data == iMap);
+    ASSERT_GT(kept.size(), 2u);
+    for (const auto& [copy, content] : kept)
+        EXPECT_TRUE(copy.toStdString() == content);
+}
+
 TEST_F(HttpQueryTest, StartAtAPositionAsksForTheRestAndCountsTheWholeSize)
 {
     QueryRun run(HttpQuery::OperationGet, mapUrl(), downloadSettings());
