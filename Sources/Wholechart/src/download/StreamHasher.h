@@ -18,11 +18,11 @@ namespace NWholechart {
 // hash is the crypto library's (assembler, a fifth faster than Qt's): MD5 is sequential, so its
 // speed on one core bounds the whole download.
 // At most kMaxQueuedBytes wait; Add blocks beyond that, which throttles the download.
-// Hashed pieces are kept as spares (up to kSpareBytes) for the caller to fill again: fresh large
-// buffers cost page faults and the allocator's trimming on every piece, a fifth of the CPU time.
+// Hashed pieces are kept as spares (up to kSpareBytes) for the caller to fill again: a fresh large
+// buffer faults on every page it is written to, and the allocator hands it back to the system soon after.
 //
-// One caller thread uses Add and HexDigest; the hashing thread only takes from the queue
-// (iMutex guards the queue, the byte count and the end flag).
+// One caller thread uses Add, TakeSpare and HexDigest; the hashing thread takes from the queue and
+// adds to the spares (iMutex guards both, the byte counts and the end flag).
 class StreamHasher
 {
 public:
