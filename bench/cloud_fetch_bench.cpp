@@ -160,7 +160,7 @@ int main(int argc, char** argv)
 
         // Stored as a fetched file, flushed: the final flush is what the writer leaves to its end.
         const std::string fetched = dir.file("fetched/big.bin");
-        double finalFlush = 1e300;
+        double finalFlush = 1e300, slowestFlush = 0; // over the runs
         const double oursStored = bestSeconds(
             runs, [&] { std::filesystem::remove(fetched); },
             [&] {
@@ -168,9 +168,10 @@ int main(int argc, char** argv)
                 fetch(*writer.stream().rdbuf());
                 const auto start = std::chrono::steady_clock::now();
                 writer.commit();
-                finalFlush =
-                    std::min(finalFlush,
-                             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                const double flush =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                finalFlush = std::min(finalFlush, flush);
+                slowestFlush = std::max(slowestFlush, flush);
             });
         const double curlStored = bestSeconds(
             runs, [&] { std::filesystem::remove(theirs); },
@@ -193,7 +194,8 @@ int main(int argc, char** argv)
         line("curl -s -o FILE", curlToFile);
         line("fetch writer, flushed", oursStored);
         line("curl -s -o FILE && sync FILE", curlStored);
-        std::printf("  the fetch writer's final flush     %8.1f ms\n", finalFlush * 1000);
+        std::printf("  the fetch writer's final flush     %8.1f ms (slowest run %.1f ms)\n",
+                    finalFlush * 1000, slowestFlush * 1000);
         std::printf("  ratio into nothing (ours / curl)   %8.2f\n", oursToNothing / curlToNothing);
         std::printf("  ratio into a file (ours / curl)    %8.2f\n", oursToFile / curlToFile);
         std::printf("  ratio stored, flushed (ours / curl) %7.2f\n", oursStored / curlStored);
