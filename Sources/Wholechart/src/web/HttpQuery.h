@@ -27,8 +27,8 @@ namespace web {
 // Threads: the query lives in one thread (for a map download a thread of its own); configuration,
 // its slots and the network reply run there. The control slots OnStart, OnPause and OnStop, the
 // readers of the answer's status and headers and the consumer side (TakeChunk, TakeAllChunks,
-// Position, GetState) may be called from any thread: iChunkMutex guards the chunk list, the
-// response headers and the status; position and state are atomic.
+// ReturnChunk, Position, GetState) may be called from any thread: iChunkMutex guards the chunk list,
+// the returned chunks, the response headers and the status; position and state are atomic.
 //
 // A consumer may hand a chunk it has done with back (ReturnChunk): the next read fills it again
 // instead of a fresh buffer, whose every page would fault when first written.
