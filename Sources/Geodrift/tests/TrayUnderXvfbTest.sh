@@ -28,8 +28,9 @@ fi
 program=$2
 out=$3
 fail() { echo "FAILED: $*"; import -window root "$out/failure.png" || true; exit 1; }
-# Polls a command every 0.1 s, up to $2 tries (five seconds by default).
-wait_for() { for _ in $(seq "${2:-50}"); do if eval "$1" >/dev/null 2>&1; then return 0; fi; sleep 0.1; done; return 1; }
+# Polls a command every 0.1 s, up to $2 tries (twenty seconds by default: beside the other tests'
+# Xvfb runs, trayer once took longer than five to show its panel).
+wait_for() { for _ in $(seq "${2:-200}"); do if eval "$1" >/dev/null 2>&1; then return 0; fi; sleep 0.1; done; return 1; }
 
 openbox >/dev/null 2>&1 &
 wait_for 'xwininfo -root -tree | grep -q "\"Openbox\""' || fail "openbox did not start"
