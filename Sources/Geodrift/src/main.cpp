@@ -2,12 +2,12 @@
 #include "StartupTranslation.h"
 #include "config/ApplicationConfig.h"
 #include "config/Preferences.h"
-#include "config/TestHooks.h"
 #include "platform/ApplicationMutex.h"
 #include "platform/Elevation.h"
 #include "platform/TerminationSignals.h"
 #include "supervisor/NdsStewardManager.h"
-#include "ui/common/TestProbe.h"
+#include "testhooks/TestHooks.h"
+#include "testhooks/TestProbe.h"
 #include "ui/tray/MainWindow.h"
 
 #include <Logger/Logger.h>

@@ -1,8 +1,8 @@
 #include "config/Preferences.h"
 
 #include "config/ApplicationConfig.h"
-#include "config/FilePublisher.h"
-#include "config/RunAtStartupEntry.h"
+#include "platform/FilePublisher.h"
+#include "platform/RunAtStartupEntry.h"
 
 #include <Logger/Logger.h>
 

@@ -3,10 +3,10 @@
 #include "ui/screens/NdsMapManagementScreen.h"
 
 #include "config/ApplicationConfig.h"
+#include "platform/LogTag.h"
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/common/DesktopPlatform.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/LogTag.h"
 #include "ui/common/WebPages.h"
 #include "ui/preferences/NdsPreferencesScreen.h"
 #include "ui/rows/TableViewMapRow.h"

@@ -1,10 +1,10 @@
 #include "ui/tray/MainWindow.h"
 
 #include "config/ApplicationConfig.h"
+#include "platform/LogTag.h"
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/common/DesktopPlatform.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/LogTag.h"
 #include "ui/popup/NdsPopupDialog.h"
 #include "ui/screens/NdsMapManagementScreen.h"
 #include "ui/tray/MenuProxyStyle.h"

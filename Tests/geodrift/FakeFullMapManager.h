@@ -7,13 +7,14 @@
 #include <QThread>
 #include <QVector>
 
-// The full-map manager behind NWholechart::IManager, for GUI tests: a map table, the installed
-// map's region and release cycle, the full-map-only and mandatory-application-update flags set by
-// the test; the requests it receives are recorded, and its signals are emitted on demand from the
-// manager's own thread (queued when the test moved it to another thread, as the real one is).
+// The full-map manager behind NWholechart::IManager, for the supervisor's and the screens' tests: a
+// map table, the installed map's region and release cycle, the full-map-only and
+// mandatory-application-update flags set by the test; the requests it receives are recorded, and
+// its signals are emitted on demand from the manager's own thread (queued when the test or the
+// supervisor moved it to another thread, as the real one is).
 //
-// Threads: the setters and getters take iMutex and may be called from any thread; the emit
-// helpers from the GUI thread.
+// Threads: the setters, getters and records take iMutex and may be called from any thread (the
+// requests arrive on the manager's thread); the emit helpers from the GUI thread.
 class FakeFullMapManager : public NWholechart::IManager
 {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     QVector<Request> requests() const;
     // The map ids of the requests of one operation, in order.
     QStringList requested(const QString& operation) const;
+    // Every request as one text, in order: the operation, and a blank and the argument when it
+    // has one ("OnStartDownload M1", "OnStop").
+    QStringList calls() const;
     void clearRequests();
 
     void emitDownloadProgress(const QString& mapId, qint64 bytesReceived, qint64 bytesTotal);

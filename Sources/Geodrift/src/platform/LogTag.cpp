@@ -1,4 +1,4 @@
-#include "ui/common/LogTag.h"
+#include "platform/LogTag.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "ui/common/TestProbe.h"
+#include "testhooks/TestProbe.h"
 
 #if defined(GEODRIFT_TEST_HOOKS)
 

@@ -1,4 +1,4 @@
-#include "SupervisorFakes.h"
+#include "FakeStickEngine.h"
 
 namespace {
 
@@ -70,79 +70,4 @@ void FakeStickEngine::FinalizeFileTree(NChartfix::TError aError,
 {
     calls << QStringLiteral("FinalizeFileTree %1").arg(static_cast<int>(aError));
     finalizations.push_back({aError, std::move(aSelection), aStickPath, aTrimCatalog});
-}
-
-NWholechart::MapInfoMap FakeFullMapManager::GetMaps() const
-{
-    std::lock_guard<std::mutex> lock(iMutex);
-    return iMaps;
-}
-
-QString FakeFullMapManager::GetReleaseCycle() const
-{
-    std::lock_guard<std::mutex> lock(iMutex);
-    return iReleaseCycle;
-}
-
-bool FakeFullMapManager::IsFullMapOnly() const
-{
-    std::lock_guard<std::mutex> lock(iMutex);
-    return iFullMapOnly;
-}
-
-QString FakeFullMapManager::GetLatestApplicationVersion() const
-{
-    std::lock_guard<std::mutex> lock(iMutex);
-    return iLatestVersion;
-}
-
-void FakeFullMapManager::setMap(const QString& aId, const QString& aVersion, bool aMandatory)
-{
-    NWholechart::MapInfo map(NWholechart::MapInfo::MapAvailable);
-    map.packageId = aId;
-    map.version = aVersion;
-    map.mandatory = aMandatory;
-    std::lock_guard<std::mutex> lock(iMutex);
-    iMaps.insert(aId, map);
-}
-
-void FakeFullMapManager::set(bool aFullMapOnly, const QString& aReleaseCycle, const QString& aLatestVersion)
-{
-    std::lock_guard<std::mutex> lock(iMutex);
-    iFullMapOnly = aFullMapOnly;
-    iReleaseCycle = aReleaseCycle;
-    iLatestVersion = aLatestVersion;
-}
-
-QStringList FakeFullMapManager::calls() const
-{
-    std::lock_guard<std::mutex> lock(iMutex);
-    return iCalls;
-}
-
-void FakeFullMapManager::clearCalls()
-{
-    std::lock_guard<std::mutex> lock(iMutex);
-    iCalls.clear();
-}
-
-void FakeFullMapManager::OnUpdateCheck(const QString& identifier, const QString& currentVersion)
-{
-    record(QStringLiteral("OnUpdateCheck %1 %2").arg(identifier, currentVersion));
-}
-
-void FakeFullMapManager::OnSendReportMapSpace(qint64 mapSpace)
-{
-    record(QStringLiteral("OnSendReportMapSpace %1").arg(mapSpace));
-}
-
-void FakeFullMapManager::OnUpdateInstallationPackagePrefix(const QString& stickRoot)
-{
-    record("OnUpdateInstallationPackagePrefix " + stickRoot);
-}
-
-void FakeFullMapManager::record(const QString& aCall)
-{
-    std::lock_guard<std::mutex> lock(iMutex);
-    iCalls << aCall;
 }
