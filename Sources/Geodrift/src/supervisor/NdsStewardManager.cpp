@@ -45,11 +45,6 @@ NdsStewardManager::~NdsStewardManager()
     iEngine->Shutdown();
 }
 
-void NdsStewardManager::log(const char* aOperation, const QString& aText, int aLevel) const
-{
-    Logger::LogAllowed(tag(aOperation), aText, true, static_cast<Logger::LogValues>(aLevel), 0);
-}
-
 void NdsStewardManager::registerMetaTypes()
 {
     // "QSharedPointer<InstalledPackageWithState>", "NChartfix::TError",

@@ -150,7 +150,6 @@ private:
     bool isRemovalShown(const char* aOperation) const;
     void setDerivedState(ApplicationState aState);
     void toolUpdateStep();
-    void log(const char* aOperation, const QString& aText, int aLevel) const;
 
     ApplicationState iLastDerivedState = ApplicationState::CheckingForChartfixes;
     // How long the destructor waits for the full-map thread before it warns (and waits on).

@@ -3,7 +3,6 @@
 #include "ui/screens/NdsMapManagementScreen.h"
 
 #include "config/ApplicationConfig.h"
-#include "platform/LogTag.h"
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/common/DesktopPlatform.h"
 #include "ui/common/Fonts.h"
@@ -154,21 +153,6 @@ NdsMapManagementScreen::~NdsMapManagementScreen()
     delete iOstrandHeader;
     delete iQRTHeader;
     delete iFooter;
-}
-
-QString NdsMapManagementScreen::tag(const char* operation) const
-{
-    return logTag(this, operation);
-}
-
-void NdsMapManagementScreen::logEnter(const char* operation) const
-{
-    Logger::LogAllowed(tag(operation), QStringLiteral("Enter."), true, Logger::ELogDetail, 0);
-}
-
-void NdsMapManagementScreen::log(const char* operation, const QString& text, quint32 level) const
-{
-    Logger::LogAllowed(tag(operation), text, true, static_cast<Logger::LogValues>(level), 0);
 }
 
 QString NdsMapManagementScreen::shopBaseUrl()
