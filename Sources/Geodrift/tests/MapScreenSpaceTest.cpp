@@ -169,7 +169,7 @@ TEST_F(SpaceBars, TheStickBarTurnsRedAtOneHundredMebibytesFree)
         EXPECT_TRUE(footer->labelUSBDriveSpace->text().endsWith(QLatin1String(c.text)))
             << footer->labelUSBDriveSpace->text().toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace"),
-                                 QStringLiteral("device location: %1").arg(c.storage.rootPath)));
+                                 QStringLiteral("device location: %1").arg(c.storage.stickPath)));
         EXPECT_EQ(log.contains(QStringLiteral("NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace"),
                                QStringLiteral("UsedSpaceProgress: Total space is zero.")),
                   c.value == 0);

@@ -144,7 +144,7 @@ TEST_F(SupervisorTest, AValidStickStartsTheEngineThenTheFullMapAndVersionChecks)
     EXPECT_TRUE(engine->updateSourceUri.startsWith(config.updateFetchUrl() + "?key="));
     EXPECT_EQ(fullMap->calls(), QStringList{"OnUpdateInstallationPackagePrefix " + kStick});
     EXPECT_EQ(supervisor->stickPath(), kStick);
-    EXPECT_EQ(supervisor->GetUsbStorageInfo().rootPath, kStick);
+    EXPECT_EQ(supervisor->GetUsbStorageInfo().stickPath, kStick);
 
     fullMap->clearRequests();
     emit fullMap->UpdateInstallationPackagePrefixComplete();

@@ -27,7 +27,7 @@ void NdsStewardManager::OnUsbCheckComplete(IUsbManager::CheckResult result, QStr
     iStickPath = filePath;
     iDeviceId = deviceId;
     iUsbStorageInfo = StickStorage{};
-    iUsbStorageInfo.rootPath = iStickPath;
+    iUsbStorageInfo.stickPath = iStickPath;
     iStorageReader.Read(iStickPath);
     emit UpdateDeviceState();
     log("OnUsbCheckComplete", QStringLiteral("Device %1 connected").arg(deviceId), Logger::ELogImportant);
@@ -202,10 +202,9 @@ void NdsStewardManager::onUserRetryDeviceChecking()
         return;
     if (iStickPath.isEmpty())
         return; // no stick to check again
-    const QString root = iStickPath;
     // Its free space is read anew.
-    iStorageReader.Read(root);
-    initializeChartfixLibrary(root);
+    iStorageReader.Read(iStickPath);
+    initializeChartfixLibrary(iStickPath);
     SetState(ApplicationState::CheckingForChartfixes);
     startToolUpdateCheck();
     onContinueDeviceChecking();

@@ -62,7 +62,7 @@ public slots:
 signals:
     // To the finaliser on the library thread (queued).
     void finalizeNdsFileTree(NChartfix::TError aError, NChartfix::TInstalledPackageSelection aSelection,
-                             QString aDevicePath, bool aTrimCatalog);
+                             QString aStickPath, bool aTrimCatalog);
 
 private:
     QSharedPointer<LodestarLibraryAdapter> iLibraryAdapter;

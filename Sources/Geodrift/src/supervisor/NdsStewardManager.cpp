@@ -161,7 +161,7 @@ StickStorage NdsStewardManager::GetUsbStorageInfo() const
 void NdsStewardManager::onStickStorageRead(StickStorage aStorage)
 {
     // Figures of a stick that has gone since are dropped.
-    if (iStickPath.isEmpty() || aStorage.rootPath != iStickPath)
+    if (iStickPath.isEmpty() || aStorage.stickPath != iStickPath)
         return;
     iUsbStorageInfo = aStorage;
     emit sendUpdateMainWindowUI();

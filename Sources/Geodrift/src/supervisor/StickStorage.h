@@ -12,7 +12,7 @@ struct StickStorage
     // The volume is mounted and readable.
     bool ready = false;
     // The stick's root folder (its mount point), the one path every later step works below.
-    QString rootPath;
+    QString stickPath;
     qint64 bytesFree = 0;
     qint64 bytesTotal = 0;
 };

@@ -43,13 +43,13 @@ StickStorageReader::~StickStorageReader()
     iReply->Close();
 }
 
-StickStorage StickStorageReader::ReadNow(const QString& aRootPath)
+StickStorage StickStorageReader::ReadNow(const QString& aStickPath)
 {
     StickStorage storage;
-    storage.rootPath = aRootPath;
-    if (aRootPath.isEmpty())
+    storage.stickPath = aStickPath;
+    if (aStickPath.isEmpty())
         return storage;
-    const QStorageInfo volume(aRootPath);
+    const QStorageInfo volume(aStickPath);
     storage.valid = volume.isValid();
     storage.ready = volume.isReady();
     if (storage.valid && storage.ready) {
@@ -59,16 +59,16 @@ StickStorage StickStorageReader::ReadNow(const QString& aRootPath)
     return storage;
 }
 
-void StickStorageReader::Read(const QString& aRootPath)
+void StickStorageReader::Read(const QString& aStickPath)
 {
     const quint64 request = ++iLastRequest;
-    if (aRootPath.isEmpty()) {
-        deliver(request, ReadNow(aRootPath));
+    if (aStickPath.isEmpty()) {
+        deliver(request, ReadNow(aStickPath));
         return;
     }
     const std::shared_ptr<Reply> reply = iReply;
     try {
-        std::thread([reply, request, aRootPath] { reply->Post(request, ReadNow(aRootPath)); }).detach();
+        std::thread([reply, request, aStickPath] { reply->Post(request, ReadNow(aStickPath)); }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the figures stay as they were until the next read.
     }

@@ -22,11 +22,11 @@ public:
     explicit StickStorageReader(QObject* parent = nullptr);
     ~StickStorageReader() override;
 
-    // Reads the volume below aRootPath; an empty path answers at once with an empty value.
-    void Read(const QString& aRootPath);
+    // Reads the volume below aStickPath; an empty path answers at once with an empty value.
+    void Read(const QString& aStickPath);
 
     // The volume as QStorageInfo reads it now (any thread; may wait for the disk).
-    static StickStorage ReadNow(const QString& aRootPath);
+    static StickStorage ReadNow(const QString& aStickPath);
 
 signals:
     void Storage(StickStorage aStorage);

@@ -109,7 +109,7 @@ void NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace()
         return;
     const char* operation = "OnUpdateMemoryDriveFreeSpace";
     const StickStorage storage = iStewardManager->GetUsbStorageInfo();
-    log(operation, QStringLiteral("device location: %1").arg(storage.rootPath), Logger::ELogDetail);
+    log(operation, QStringLiteral("device location: %1").arg(storage.stickPath), Logger::ELogDetail);
 
     qint64 free = 0;
     qint64 total = 0;
