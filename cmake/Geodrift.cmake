@@ -8,15 +8,15 @@ function(geodrift_hide_symbols target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# geodrift_add_gtest(<target> [MAIN CORE|WIDGETS] [TIMEOUT <seconds>])
+# geodrift_add_gtest(<target> [MAIN CORE|WIDGETS] [TIMEOUT <seconds>] [LABELS <label>...])
 #
 # Registers the GoogleTest cases of <target> with CTest. Every case runs headless
-# (QT_QPA_PLATFORM=offscreen) and with UTF-8 file names (LC_ALL=C.UTF-8), and may take TIMEOUT
-# seconds (300 unless given). MAIN CORE links a main that creates a QCoreApplication, MAIN WIDGETS
+# (QT_QPA_PLATFORM=offscreen) and with UTF-8 file names (LC_ALL=C.UTF-8), may take TIMEOUT
+# seconds (300 unless given) and carries the LABELS (ctest -L). MAIN CORE links a main that creates a QCoreApplication, MAIN WIDGETS
 # one that creates a QApplication; without MAIN the target brings its own main (or links
 # GTest::gtest_main).
 function(geodrift_add_gtest target)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MAIN;TIMEOUT" "")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MAIN;TIMEOUT" "LABELS")
     if(ARG_MAIN STREQUAL "CORE")
         target_link_libraries(${target} PRIVATE geodrift_gtest_main_core)
     elseif(ARG_MAIN STREQUAL "WIDGETS")
@@ -28,10 +28,15 @@ function(geodrift_add_gtest target)
         set(ARG_TIMEOUT 300)
     endif()
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+    set(labels "")
+    if(ARG_LABELS)
+        set(labels LABELS "${ARG_LABELS}")
+    endif()
     # Parameterised cases are named by the tests themselves; the raw bytes of their values stay out.
+    # The labels go before the environment: the discovery passes its two values on as two words.
     gtest_discover_tests(${target} NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+        PROPERTIES ${labels} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 
 # geodrift_add_library(<name> [STATIC] [BUILDING <define>] SOURCES <file>...
