@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <mutex>
 
 // Carries the discovery's callbacks to the manager as long as it takes them.
@@ -144,10 +145,20 @@ void UsbManager::OnMassStorageArrivalInternal(const Scoutline::DeviceProperties&
 
 void UsbManager::OnMassStorageRemovalInternal(uint64_t deviceUid)
 {
+    const bool wasBest = deviceUid == iBestId;
     iDevices.erase(deviceUid);
     iPending.erase(deviceUid);
-    if (deviceUid != iBestId)
+    iPassResults.erase(
+        std::remove_if(iPassResults.begin(), iPassResults.end(),
+                       [deviceUid](const auto& aResult) { return aResult.first == deviceUid; }),
+        iPassResults.end());
+    if (!wasBest)
         return;
+    if (iCheckState == Checking) {
+        // The pass goes on; the best of the sticks that stay is reported.
+        chooseBest();
+        return;
+    }
     if (iCheckState == StickFound) {
         iCheckState = Idle;
         emit TargetUsbRemoved();
@@ -171,6 +182,7 @@ void UsbManager::restartCheck()
     }
     iBestResult = UsbNoUpdateData;
     iBestId = 0;
+    iPassResults.clear();
     emit UsbCheckStarted();
     startNextDeviceCheck();
 }
@@ -207,21 +219,29 @@ void UsbManager::OnChecksumWorkerFinished(ChecksumWorker::WorkerResult workerRes
         result = UsbCorrupt;
         break;
     }
-    if (result <= iBestResult) {
-        iBestResult = result;
-        iBestId = iCurrentId;
+    // A stick pulled during its walk has no result: what the walk saw is of a stick that is gone.
+    if (iDevices.count(iCurrentId) != 0) {
+        iPassResults.emplace_back(iCurrentId, result);
+        chooseBest();
+        if (result == UsbValid) {
+            finishUsbCheck();
+            return;
+        }
     }
-    if (workerResult == ChecksumWorker::WorkerOk) {
-        finishUsbCheck();
-        return;
-    }
-    if (iCheckState != Checking)
-        return;
-    // With every stick gone the finish step reports nothing and the manager is idle again.
-    if (iDevices.empty())
-        finishUsbCheck();
-    else
+    if (iCheckState == Checking)
         startNextDeviceCheck();
+}
+
+void UsbManager::chooseBest()
+{
+    iBestId = 0;
+    iBestResult = UsbNoUpdateData;
+    for (const auto& [id, result] : iPassResults) {
+        if (result <= iBestResult) {
+            iBestResult = result;
+            iBestId = id;
+        }
+    }
 }
 
 void UsbManager::finishUsbCheck()
@@ -230,10 +250,16 @@ void UsbManager::finishUsbCheck()
     // for a second, and a removal reaches the supervisor as TargetUsbRemoved all the same.
     const auto best = iDevices.find(iBestId);
     if (best == iDevices.end()) {
-        // A pass without a report: idle again, and the sticks that came meanwhile are checked.
+        // Every stick of the pass has gone: the others, checked in an earlier pass, are checked
+        // again, so that a stick that is plugged is never shown as missing.
         iCheckState = Idle;
-        if (!iPending.empty() && !iDevices.empty())
-            restartCheck();
+        if (iDevices.empty()) {
+            emit NoUsbPresent();
+            return;
+        }
+        for (const auto& device : iDevices)
+            iPending.insert(device.first);
+        restartCheck();
         return;
     }
     if (iBestResult == UsbValid) {
