@@ -81,6 +81,8 @@ std::string MakeSlowStick(Sticks& aSticks, const std::string& aName, const std::
     return root;
 }
 
+using Signals = std::vector<std::string>;
+
 // A manager whose discovery the test plays; its reports as texts, the stick by its folder name.
 class UsbManagerTest : public testing::Test
 {
@@ -123,12 +125,12 @@ protected:
         return reports;
     }
 
+    void pullTheStickInUseWhileAnotherWaits();
+
     Sticks sticks;
     UsbManager manager;
     std::vector<std::string> reports;
 };
-
-using Signals = std::vector<std::string>;
 
 TEST_F(UsbManagerTest, AValidStickWithTheLowerIdEndsThePassAtOnce)
 {
@@ -161,27 +163,59 @@ TEST_F(UsbManagerTest, ACorruptStickIsCheckedAgainWithANewArrival)
     EXPECT_EQ(settle(4), Signals({"started", "complete 1 a 1", "started", "complete 1 b 2"}));
 }
 
-TEST_F(UsbManagerTest, WhileAValidStickIsInUseArrivalsAreIgnored)
+// A stick that comes while another is in use is recorded, not checked; once the stick in use is
+// gone it is checked when the supervisor resumes.
+TEST_F(UsbManagerTest, WhileAValidStickIsInUseArrivalsWaitForItsRemoval)
 {
     arrive(1, "a", Kind::Valid);
     settle(2);
     arrive(2, "b", Kind::Valid);
-    EXPECT_EQ(settle(3), Signals({"started", "complete 0 a 1"}));
-    EXPECT_FALSE(manager.IsDeviceConnected(2));
-    // Gone with the stick in use: none is left that was recorded.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.IsDeviceConnected(2); }, 10000));
+    manager.OnResumeUsbCheck(); // nothing while a stick is in use
+    QTest::qWait(150);
+    EXPECT_EQ(reports, Signals({"started", "complete 0 a 1"})) << "the stick in use is not interrupted";
     remove(1);
     EXPECT_EQ(settle(3), Signals({"started", "complete 0 a 1", "removed"}));
+    manager.OnResumeUsbCheck();
+    EXPECT_EQ(settle(5), Signals({"started", "complete 0 a 1", "removed", "started", "complete 0 b 2"}));
+}
+
+// a, valid, is in use; b, pending when a ended the pass, was never checked; a is pulled.
+void UsbManagerTest::pullTheStickInUseWhileAnotherWaits()
+{
+    arrive(1, "a", Kind::Valid);
+    arrive(2, "b", Kind::NoUpdateData);
+    settle(2);
+    remove(1);
+    EXPECT_EQ(settle(3), Signals({"started", "complete 0 a 1", "removed"}));
+    EXPECT_FALSE(manager.IsDeviceConnected(1));
+    EXPECT_TRUE(manager.IsDeviceConnected(2));
 }
 
 TEST_F(UsbManagerTest, TheStickInUseIsPulledWhileAnotherStays)
 {
-    arrive(1, "a", Kind::Valid);
-    arrive(2, "b", Kind::Valid);
-    settle(2);
-    remove(1);
-    EXPECT_EQ(settle(4), Signals({"started", "complete 0 a 1", "removed", "none"}));
-    EXPECT_FALSE(manager.IsDeviceConnected(1));
-    EXPECT_TRUE(manager.IsDeviceConnected(2));
+    pullTheStickInUseWhileAnotherWaits();
+    manager.OnResumeUsbCheck();
+    EXPECT_EQ(settle(5), Signals({"started", "complete 0 a 1", "removed", "started", "complete 2 b 2"}));
+}
+
+// The removal is being shown when another stick is plugged: the user has acted, and the pass
+// starts with every stick present.
+TEST_F(UsbManagerTest, AStickPluggedWhileOthersWaitStartsThePass)
+{
+    pullTheStickInUseWhileAnotherWaits();
+    arrive(3, "c", Kind::Corrupt);
+    EXPECT_EQ(settle(5), Signals({"started", "complete 0 a 1", "removed", "started", "complete 1 c 3"}));
+}
+
+// Not in use: a stick with a poorer result is checked again at once in place of the best one.
+TEST_F(UsbManagerTest, TheBestStickOfAPassIsPulledWhileAnotherStays)
+{
+    arrive(1, "a", Kind::NoUpdateData);
+    arrive(2, "b", Kind::Corrupt);
+    EXPECT_EQ(settle(2), Signals({"started", "complete 1 b 2"}));
+    remove(2);
+    EXPECT_EQ(settle(4), Signals({"started", "complete 1 b 2", "started", "complete 2 a 1"}));
 }
 
 // Pulled while it is checked, with no other stick: none is present, and the manager is ready.

@@ -2,6 +2,7 @@
 
 #include "config/TestHooks.h"
 
+#include <Logger/Logger.h>
 #include <Scoutline/Scoutline.h>
 
 #include <QPointer>
@@ -132,9 +133,17 @@ void UsbManager::OnStartUsbDiscoveryInternal()
 
 void UsbManager::OnMassStorageArrivalInternal(const Scoutline::DeviceProperties& aDevice)
 {
-    if (iDevices.count(aDevice.id) != 0 || iCheckState == StickFound)
+    if (iDevices.count(aDevice.id) != 0)
         return;
     iDevices[aDevice.id] = aDevice;
+    if (iCheckState == StickFound) {
+        // The stick in use is not interrupted; this one is checked once that one has gone.
+        Logger::LogAllowed(
+            QStringLiteral("UsbManager::OnMassStorageArrivalInternal"),
+            QStringLiteral("Device %1 waits until the stick in use is removed").arg(aDevice.id), true,
+            Logger::ELogImportant, 0);
+        return;
+    }
     iPending.insert(aDevice.id);
     // The best stick of the last pass is checked again together with the new one.
     if (iDevices.count(iBestId) != 0)
@@ -159,14 +168,34 @@ void UsbManager::OnMassStorageRemovalInternal(uint64_t deviceUid)
         chooseBest();
         return;
     }
+    // The sticks that stay are checked again, so that the best of them takes the place of this one.
+    pendEveryDevice();
     if (iCheckState == StickFound) {
+        // The supervisor may first show the removal; it resumes the check (OnResumeUsbCheck).
         iCheckState = Idle;
         emit TargetUsbRemoved();
+        return;
     }
-    // The pending set was emptied when the valid stick was handed over: sticks that stay were
-    // checked already, and this reports that none is left to check.
-    if (iCheckState == Idle && !iDevices.empty())
+    if (!iDevices.empty())
         restartCheck();
+}
+
+void UsbManager::OnResumeUsbCheck()
+{
+    QMetaObject::invokeMethod(this, "OnResumeUsbCheckInternal", Qt::QueuedConnection);
+}
+
+void UsbManager::OnResumeUsbCheckInternal()
+{
+    // A stick plugged meanwhile may have started the pass already.
+    if (iCheckState == Idle && !iPending.empty())
+        restartCheck();
+}
+
+void UsbManager::pendEveryDevice()
+{
+    for (const auto& device : iDevices)
+        iPending.insert(device.first);
 }
 
 void UsbManager::OnMassStorageListEmptyInternal()
@@ -257,8 +286,7 @@ void UsbManager::finishUsbCheck()
             emit NoUsbPresent();
             return;
         }
-        for (const auto& device : iDevices)
-            iPending.insert(device.first);
+        pendEveryDevice();
         restartCheck();
         return;
     }

@@ -22,7 +22,8 @@ Q_DECLARE_METATYPE(Scoutline::DeviceProperties)
 // checksum worker in ascending id order, keeps the best result of a pass (a valid stick ends the
 // pass at once; among equal results the stick checked last wins) and hands that stick to the
 // supervisor while it is still present. A stick that leaves takes its result out of the pass. While
-// a valid stick is in use further arrivals are ignored until it is removed.
+// a valid stick is in use further arrivals are only recorded; when it is removed the sticks that
+// stay wait for the supervisor's OnResumeUsbCheck, which comes once the removal has been shown.
 //
 // Threads: created on the GUI thread, no parent, never moved: its slots and the steps of a pass run
 // there, and no lock is needed for its fields. The discovery calls the three forwarders on its own
@@ -61,6 +62,8 @@ public:
 public slots:
     void OnStartUsbDiscovery() override;
     void OnStartUsbDiscoveryInternal();
+    void OnResumeUsbCheck() override;
+    void OnResumeUsbCheckInternal();
     void OnMassStorageArrivalInternal(const Scoutline::DeviceProperties& aDevice);
     void OnMassStorageRemovalInternal(uint64_t deviceUid);
     void OnMassStorageListEmptyInternal();
@@ -80,6 +83,8 @@ private:
     void finishUsbCheck();
     // The best result among iPassResults into iBestId and iBestResult.
     void chooseBest();
+    // Every stick present is to be checked in the next pass.
+    void pendEveryDevice();
 
     std::map<uint64_t, Scoutline::DeviceProperties> iDevices;
     std::set<uint64_t> iPending;
