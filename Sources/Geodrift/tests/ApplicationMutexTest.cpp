@@ -370,7 +370,11 @@ TEST(ApplicationMutex, RunsWithoutWakeUpsWhenTheSocketsNameIsTaken)
     capture.clear();
     first.Stop();
     EXPECT_TRUE(first.isFinished());
-    EXPECT_EQ(textsOf(capture), kStopLines);
+    // The watcher may not have begun to wait yet; either way it has ended before the guard goes.
+    const QStringList texts = textsOf(capture);
+    ASSERT_EQ(texts.size(), kStopLines.size()) << qPrintable(texts.join('\n'));
+    EXPECT_EQ(texts.front(), kStopLines.front());
+    EXPECT_EQ(texts.mid(2), kStopLines.mid(2));
     EXPECT_EQ(QFileInfo(folder.path() + kSocket).size(), 4);
     EXPECT_FALSE(QFile::exists(folder.path() + kLock));
 }

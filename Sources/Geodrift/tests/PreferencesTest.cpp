@@ -124,9 +124,9 @@ void makePlace(const ReadCase& c, const QString& path)
 // Constructs the preferences in a child process that has a 1 MiB stack (a reader that recurses
 // once per level overflows it) and 30 s to finish (a reader that blocks is ended), so that a
 // crash, an abort or a hang fails the case, not the test program.
-std::optional<ReadOutcome> readInChild(const QString& path, const QString& outcomePath)
+std::optional<ReadOutcome> readInChild(const QString& path, const QString& outcomePath, int& status)
 {
-    const int status = TestSupport::runForked([&] {
+    status = TestSupport::runForked([&] {
         const rlimit stack{1024 * 1024, 1024 * 1024};
         ::setrlimit(RLIMIT_STACK, &stack);
         ::alarm(30);
@@ -159,9 +159,12 @@ TEST_P(PreferencesReadTest, ValuesEntryAndLog)
     if (c.entryBefore)
         write(entryPath(), kOldEntry);
 
-    const std::optional<ReadOutcome> outcome = readInChild(path, folder.filePath(QStringLiteral("outcome")));
+    int status = 0;
+    const std::optional<ReadOutcome> outcome =
+        readInChild(path, folder.filePath(QStringLiteral("outcome")), status);
 
-    ASSERT_TRUE(outcome.has_value()) << "the start did not survive reading the file";
+    // -1: ended by a signal (a crash, or the deadline); 100: an exception escaped.
+    ASSERT_TRUE(outcome.has_value()) << "the start did not survive reading the file: " << status;
     EXPECT_EQ(outcome->language, c.language);
     EXPECT_EQ(outcome->runAtStartup, c.runAtStartup);
     const std::optional<QByteArray> entry = readAll(entryPath());
