@@ -84,14 +84,6 @@ struct ReadCase
 
 const QString kFailed = QStringLiteral("failed to read: %1: ");
 
-QByteArray repeated(const QByteArray& piece, int times)
-{
-    QByteArray text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
 // What the preferences held after construction and what was logged, as the child process that
 // constructed them reports it.
 struct ReadOutcome
@@ -228,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                             R"(, "run at startup": "false"})"),
                  false, "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", false, ReadCase::Absent,
                  "current language [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[, run at startup: 0"},
-        ReadCase{"over the size bound", repeated(R"({"a":)", 300000), false, "", true, ReadCase::Written,
-                 kFailed + QStringLiteral("%1: larger than 65536 bytes")},
+        ReadCase{"over the size bound", QByteArray(R"({"a":)").repeated(300000), false, "", true,
+                 ReadCase::Written, kFailed + QStringLiteral("%1: larger than 65536 bytes")},
         ReadCase{"1 KiB language",
                  QByteArray(R"({"language": ")") + QByteArray(1024, 'x') +
                      QByteArray(R"(", "run at startup": "false"})"),
