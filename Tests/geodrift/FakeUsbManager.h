@@ -5,7 +5,7 @@
 #include <set>
 
 // The USB stick manager behind the supervisor's IUsbManager seam: the test emits its signals and
-// says which sticks are present; stops and discovery starts are counted. GUI thread only.
+// says which sticks are present; stops, discovery starts and resumed checks are counted. GUI thread only.
 class FakeUsbManager : public IUsbManager
 {
     Q_OBJECT
@@ -21,7 +21,9 @@ public:
     std::set<uint64_t> connected;
     int stops = 0;
     int discoveryStarts = 0;
+    int resumes = 0;
 
 public slots:
     void OnStartUsbDiscovery() override { ++discoveryStarts; }
+    void OnResumeUsbCheck() override { ++resumes; }
 };

@@ -43,6 +43,9 @@ protected:
     void run() override;
 
 private:
+    // Says on stderr and in the log why later starts cannot wake this instance, if they cannot.
+    void reportWakeUpProblem(const QString& problem) const;
+
     std::atomic<ApplicationMutexHandle*> iApplicationMutex{nullptr};
     QString iFolder;
     int iLastError = 0;
