@@ -127,9 +127,9 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
 
     updateDeleteButton();
 
-    stackedManageInstalledMapsMode->setCurrentIndex(0);
-    stackedWidgetMainWindow->setCurrentIndex(0);
-    stackedWidgetManageMaps->setCurrentIndex(iCurrentTab);
+    stackedManageInstalledMapsMode->setCurrentWidget(pageManageInstalledMaps);
+    stackedWidgetMainWindow->setCurrentWidget(pageManageMaps);
+    stackedWidgetManageMaps->setCurrentWidget(mapsPage(iCurrentTab));
 
     iPreferencesScreen->loadPreferences();
 }
@@ -184,7 +184,7 @@ QString NdsMapManagementScreen::supportUrl()
 void NdsMapManagementScreen::showScreen()
 {
     iWasVisible = isVisible();
-    showSelectedMapsTab(-1);
+    showSelectedMapsTab(MapTabRemembered);
     retranslate();
     if (isMinimized())
         showNormal();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/ApplicationState.h"
+#include "ui/screens/MapTab.h"
 #include "ui/screens/NdsMessageScreen.h"
 
 #include "ui_NdsMapManagementScreen.h"
@@ -192,6 +193,8 @@ private:
     // Lets go of every map row (with deleteLater: the handler of a row's own button may be
     // running) and empties iPackageRows and iFullMapRows.
     void releaseMapRows();
+    // The page of stackedWidgetManageMaps that shows the tab; null for a number that is none.
+    QWidget* mapsPage(int tab) const;
     // The height of a message row standing alone in its table.
     int standaloneMessageRowHeight() const;
 
@@ -242,5 +245,5 @@ private:
     bool iDeleteMode = false;
     bool iWasVisible = false;
     PackageList iMarkedForDeletion;
-    int iCurrentTab = 0;
+    int iCurrentTab = MapTabChartfixes; // a MapTab from 0 to 3
 };

@@ -64,7 +64,7 @@ void NdsMapManagementScreen::onChartfixesButtonPressed()
     const bool fullMapDownloading = iStewardManager->IsFullMapDownloading();
     // A running full-map download keeps the tab it was started from.
     if (!fullMapDownloading)
-        iCurrentTab = manager && manager->IsFullMapOnly() ? 2 : 0;
+        iCurrentTab = manager && manager->IsFullMapOnly() ? MapTabAddMaps : MapTabChartfixes;
     if (iPreferencesOpen && iPreferencesScreen->hasUnsavedChanges()) {
         onShowMessageDiscardSettings(); // the tab is remembered for "Yes, discard"
         return;
@@ -91,7 +91,7 @@ void NdsMapManagementScreen::selectTabOfButton(int tab)
 void NdsMapManagementScreen::onInstalledMapsButtonPressed()
 {
     logEnter("onInstalledMapsButtonPressed");
-    selectTabOfButton(1);
+    selectTabOfButton(MapTabInstalledMaps);
 }
 
 void NdsMapManagementScreen::onAddMapsButtonPressed()
@@ -101,7 +101,7 @@ void NdsMapManagementScreen::onAddMapsButtonPressed()
     if (manager && manager->IsFullMapOnly())
         onChartfixesButtonPressed();
     else
-        selectTabOfButton(2);
+        selectTabOfButton(MapTabAddMaps);
 }
 
 void NdsMapManagementScreen::onPreferencesButtonPressed()
@@ -111,7 +111,7 @@ void NdsMapManagementScreen::onPreferencesButtonPressed()
     if (!iPreferencesOpen)
         iPreferencesScreen->loadPreferences();
     iPreferencesOpen = true;
-    showSelectedMapsTab(-2);
+    showSelectedMapsTab(MapTabPreferences);
 }
 
 void NdsMapManagementScreen::openLocalisedPage(const QString& pattern) const
@@ -124,7 +124,7 @@ void NdsMapManagementScreen::onHelpButtonPressed()
 {
     logEnter("onHelpButtonPressed");
     openLocalisedPage(supportUrl());
-    showSelectedMapsTab(iPreferencesOpen ? -2 : -1);
+    showSelectedMapsTab(iPreferencesOpen ? MapTabPreferences : MapTabRemembered);
     retranslate();
 }
 
@@ -141,7 +141,7 @@ void NdsMapManagementScreen::onUpdateMainWindowUI()
     logEnter("onUpdateMainWindowUI");
     if (isVisible()) {
         iWasVisible = true;
-        showSelectedMapsTab(-1);
+        showSelectedMapsTab(MapTabRemembered);
         retranslate();
         if (isMinimized())
             showNormal();

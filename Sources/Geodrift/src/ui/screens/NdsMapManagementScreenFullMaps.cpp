@@ -74,7 +74,7 @@ void NdsMapManagementScreen::onFullMapDownloadComplete(QString aMapId, NWholecha
         if (mandatory) {
             onChartfixesButtonPressed();
         } else {
-            showSelectedMapsTab(2);
+            showSelectedMapsTab(MapTabAddMaps);
             onUpdateMainWindowUI();
         }
         iStewardManager->SetPendingRequiredMapSpace(0);
@@ -164,7 +164,7 @@ void NdsMapManagementScreen::onMessageScreenPrimaryButton(NdsMessageScreen::Mess
         iPreferencesScreen->loadPreferences(); // the edits are dropped
         iPreferencesOpen = false;
         if (iStewardManager->IsDeviceReady()) {
-            showSelectedMapsTab(-1); // the tab asked for before the question
+            showSelectedMapsTab(MapTabRemembered); // the tab asked for before the question
             onUpdateMainWindowUI();
         } else {
             close();
@@ -172,7 +172,7 @@ void NdsMapManagementScreen::onMessageScreenPrimaryButton(NdsMessageScreen::Mess
         break;
     case NdsMessageScreen::QuitApplicationScreen:
         if (iWasVisible)
-            showSelectedMapsTab(-1);
+            showSelectedMapsTab(MapTabRemembered);
         else
             close(); // it was shown only for the question
         break;
@@ -192,11 +192,11 @@ void NdsMapManagementScreen::onMessageScreenSecondaryButton(NdsMessageScreen::Me
     case NdsMessageScreen::FullMapResetScreen:
     case NdsMessageScreen::DiscardUpdateScreen:
         if (iPreferencesOpen) {
-            showSelectedMapsTab(-2);
+            showSelectedMapsTab(MapTabPreferences);
             break;
         }
         refreshFullMapRows(aFullMapId); // their buttons can be pressed again
-        showSelectedMapsTab(-1);
+        showSelectedMapsTab(MapTabRemembered);
         retranslate();
         break;
     case NdsMessageScreen::FullMapDownloadingScreen:
@@ -214,7 +214,7 @@ void NdsMapManagementScreen::onMessageScreenSecondaryButton(NdsMessageScreen::Me
         startFullMapDownload(aFullMapId, false); // resumes
         break;
     case NdsMessageScreen::UnsavedSettingsScreen:
-        showSelectedMapsTab(-2);
+        showSelectedMapsTab(MapTabPreferences);
         break;
     case NdsMessageScreen::QuitApplicationScreen:
         emit exitApplication();
@@ -252,7 +252,7 @@ void NdsMapManagementScreen::onApplicationStateChanged(ApplicationState aState)
         showMessageScreen(NdsMessageScreen::UsbStickFullScreen, QString());
         break;
     default:
-        showSelectedMapsTab(-1);
+        showSelectedMapsTab(MapTabRemembered);
         RefreshFreeSpaceBars();
         break;
     }

@@ -49,8 +49,10 @@ void NdsMapManagementScreen::ShowNotificationBanner()
         manager && !NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager).isEmpty();
 
     const bool wanted = downloading || !iPackagesToTransfer.isEmpty() || fullMapsDownloaded;
-    const int mainPage = stackedWidgetMainWindow->currentIndex();
-    const bool onItsPage = mainPage == 1 || (mainPage == 0 && stackedWidgetManageMaps->currentIndex() != 3);
+    const QWidget* mainPage = stackedWidgetMainWindow->currentWidget();
+    const bool onItsPage =
+        mainPage == pagePreferences ||
+        (mainPage == pageManageMaps && stackedWidgetManageMaps->currentWidget() != pageMapsMessage);
     if (wanted && onItsPage) {
         const QString title = downloading ? tr("Accessing information on the USB stick")
                                           : tr("Map updates ready to be installed on the navigation system");

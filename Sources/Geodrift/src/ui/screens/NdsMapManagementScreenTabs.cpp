@@ -48,6 +48,22 @@ NWholechart::MapInfo stoppedDownloadMap(const std::shared_ptr<NWholechart::IMana
 
 } // namespace
 
+QWidget* NdsMapManagementScreen::mapsPage(int tab) const
+{
+    switch (tab) {
+    case MapTabChartfixes:
+        return pageChartfixes;
+    case MapTabInstalledMaps:
+        return pageInstalledMaps;
+    case MapTabAddMaps:
+        return pageAddMaps;
+    case MapTabMapsMessage:
+        return pageMapsMessage;
+    default:
+        return nullptr;
+    }
+}
+
 std::shared_ptr<NWholechart::IManager> NdsMapManagementScreen::fullMapManager() const
 {
     return iStewardManager ? iStewardManager->GetFullMapManager() : nullptr;
@@ -59,9 +75,9 @@ void NdsMapManagementScreen::showSelectedMapsTab(int tab)
     if (tab == iCurrentTab)
         return;
     int shown = tab;
-    if (iPreferencesOpen || tab == -2) {
-        shown = -2;
-    } else if (tab == -1) {
+    if (iPreferencesOpen || tab == MapTabPreferences) {
+        shown = MapTabPreferences;
+    } else if (tab == MapTabRemembered) {
         shown = iCurrentTab;
     } else {
         iCurrentTab = tab;
@@ -70,7 +86,8 @@ void NdsMapManagementScreen::showSelectedMapsTab(int tab)
 
     // A full-map situation takes the place of the requested tab.
     const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
-    if (manager && iStewardManager->GetState() != ApplicationState::FullMapDownloading && shown != -2) {
+    if (manager && iStewardManager->GetState() != ApplicationState::FullMapDownloading &&
+        shown != MapTabPreferences) {
         const NWholechart::MapInfoMap downloaded =
             NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager);
         const NWholechart::MapInfoMap mandatory = NWholechart::MandatoryMaps(manager);
@@ -80,11 +97,11 @@ void NdsMapManagementScreen::showSelectedMapsTab(int tab)
             (iStewardManager->IsToolUpdateAvailable() && !iSoftwareUpdateDeferred &&
              !iSkipSoftwareUpdateQuestion)) {
             showOnMapArea(NdsMessageScreen::SoftwareUpdateAvailableScreen, QString());
-            iCurrentTab = 3;
+            iCurrentTab = MapTabMapsMessage;
             return;
         }
         if (downloaded.isEmpty() && noFullMapDownload &&
-            ((mandatory.size() > 1 && shown == 0) || mandatory.size() == 1)) {
+            ((mandatory.size() > 1 && shown == MapTabChartfixes) || mandatory.size() == 1)) {
             const NWholechart::MapInfo required = mandatory.first(); // the lowest map id
             if (required.Valid()) {
                 showOnMapArea(NdsMessageScreen::MandatoryFullMapScreen, required.packageId);
@@ -92,7 +109,7 @@ void NdsMapManagementScreen::showSelectedMapsTab(int tab)
             }
         }
         if (downloaded.isEmpty() && iStewardManager->GetProjectedFreeMapSpace() <= 0 && noFullMapDownload &&
-            shown == 0) {
+            shown == MapTabChartfixes) {
             showOnMapArea(NdsMessageScreen::HeadUnitFullScreen, QString());
             return;
         }
@@ -115,32 +132,33 @@ void NdsMapManagementScreen::showSelectedMapsTab(int tab)
             (header.*button)->setChecked(true);
     };
     switch (shown) {
-    case -2:
-        enableTabButtons(iCurrentTab == 3, true);
+    case MapTabPreferences:
+        enableTabButtons(iCurrentTab == MapTabMapsMessage, true);
         check(&HeaderButtons::preferences);
-        stackedWidgetMainWindow->setCurrentIndex(1);
-        stackedWidgetManageMaps->setCurrentIndex(iCurrentTab);
+        stackedWidgetMainWindow->setCurrentWidget(pagePreferences);
+        if (QWidget* page = mapsPage(iCurrentTab))
+            stackedWidgetManageMaps->setCurrentWidget(page);
         break;
-    case 0:
-    case 1:
-    case 2:
-    case 3: {
-        enableTabButtons(shown == 3, true);
+    case MapTabChartfixes:
+    case MapTabInstalledMaps:
+    case MapTabAddMaps:
+    case MapTabMapsMessage: {
+        enableTabButtons(shown == MapTabMapsMessage, true);
         static constexpr QPushButton* HeaderButtons::*kTabButtons[] = {
             &HeaderButtons::chartfixes, &HeaderButtons::installedMaps, &HeaderButtons::addMaps,
             &HeaderButtons::chartfixes};
         check(kTabButtons[shown]);
-        stackedWidgetMainWindow->setCurrentIndex(0);
-        stackedWidgetManageMaps->setCurrentIndex(shown);
+        stackedWidgetMainWindow->setCurrentWidget(pageManageMaps);
+        stackedWidgetManageMaps->setCurrentWidget(mapsPage(shown));
         break;
     }
     default:
         log("showSelectedMapsTab",
             QStringLiteral("Warning: Unsupported tab selected %1, revert to first tab.").arg(iCurrentTab),
             Logger::ELogWarning);
-        iCurrentTab = 0;
-        stackedWidgetMainWindow->setCurrentIndex(0);
-        stackedWidgetManageMaps->setCurrentIndex(0);
+        iCurrentTab = MapTabChartfixes;
+        stackedWidgetMainWindow->setCurrentWidget(pageManageMaps);
+        stackedWidgetManageMaps->setCurrentWidget(pageChartfixes);
         break;
     }
     ShowNotificationBanner();
@@ -185,8 +203,8 @@ void NdsMapManagementScreen::showOnMapArea(NdsMessageScreen::MessageScreenType t
         iMapsMessageScreen->showMessage(type);
     else
         iMapsMessageScreen->showMessage(type, fullMapId);
-    stackedWidgetMainWindow->setCurrentIndex(0);
-    stackedWidgetManageMaps->setCurrentIndex(3);
+    stackedWidgetMainWindow->setCurrentWidget(pageManageMaps);
+    stackedWidgetManageMaps->setCurrentWidget(pageMapsMessage);
     ShowNotificationBanner();
 }
 
@@ -196,13 +214,13 @@ void NdsMapManagementScreen::showMessageScreen(NdsMessageScreen::MessageScreenTy
     if (type == NdsMessageScreen::UnsavedSettingsScreen || type == NdsMessageScreen::QuitApplicationScreen) {
         enableTabButtons(true, false);
         iMessageScreen->showMessage(type);
-        stackedWidgetMainWindow->setCurrentIndex(2);
+        stackedWidgetMainWindow->setCurrentWidget(pageMessage);
         ShowNotificationBanner();
         return;
     }
     if (type == NdsMessageScreen::FullMapDownloadingScreen ||
         type == NdsMessageScreen::SoftwareUpdateAvailableScreen)
-        iCurrentTab = 3;
+        iCurrentTab = MapTabMapsMessage;
     showOnMapArea(type, fullMapId);
 }
 
