@@ -304,7 +304,7 @@ void NdsMapManagementScreen::onButtonMapActionPressed()
     // The stick first: its real free bytes; then the head unit's projection of pending work.
     if (downloadSize > stickFree) {
         setMapRowButtonEnabled(package, button, true);
-        iStewardManager->onNdsFileTreeFinalized(NChartfix::EErrorNoStorageSpace, false);
+        iStewardManager->ReportStickFull();
         return;
     }
     if (!ScreenSupervisor::FitsOnHeadUnit(iStewardManager->GetProjectedFreeMapSpace(), headUnitSize)) {

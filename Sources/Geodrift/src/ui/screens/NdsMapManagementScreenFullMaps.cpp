@@ -77,8 +77,7 @@ void NdsMapManagementScreen::onFullMapDownloadComplete(QString aMapId, NWholecha
             showSelectedMapsTab(MapTabAddMaps);
             onUpdateMainWindowUI();
         }
-        iStewardManager->SetPendingRequiredMapSpace(0);
-        iStewardManager->SetPendingReleasedMapSpace(0);
+        iStewardManager->ClearPendingMapSpace();
         break;
     case NWholechart::IManager::ResultConnectionError:
         showMessageScreen(NdsMessageScreen::DownloadConnectionLostScreen, aMapId);
@@ -101,7 +100,7 @@ void NdsMapManagementScreen::onFullMapDownloadComplete(QString aMapId, NWholecha
 void NdsMapManagementScreen::onFullMapDownloadPaused(QString aMapId)
 {
     logEnter("onFullMapDownloadPaused");
-    iStewardManager->SetState(ApplicationState::ErrorConnectionLost);
+    iStewardManager->ReportFullMapDownloadPaused();
     showMessageScreen(NdsMessageScreen::DownloadConnectionLostScreen, aMapId);
 }
 
@@ -109,13 +108,7 @@ void NdsMapManagementScreen::onFullMapDownloadPaused(QString aMapId)
 
 void NdsMapManagementScreen::startFullMapDownload(const QString& mapId, bool newDownload)
 {
-    if (const std::shared_ptr<NWholechart::IManager> manager = fullMapManager()) {
-        iStewardManager->SetState(ApplicationState::FullMapDownloading);
-        manager->OnStartDownload(mapId);
-        iStewardManager->SetFullMapDownloading(true);
-        if (newDownload)
-            iStewardManager->SetNewFullMapDownload(true); // the progress page counts from 0
-    }
+    iStewardManager->StartFullMapDownload(mapId, newDownload);
     showMessageScreen(NdsMessageScreen::FullMapDownloadingScreen, mapId);
 }
 
@@ -135,8 +128,7 @@ void NdsMapManagementScreen::onMessageScreenPrimaryButton(NdsMessageScreen::Mess
         break;
     case NdsMessageScreen::DownloadConnectionLostScreen:
         // The download retries by itself: the manager is not asked again.
-        iStewardManager->SetState(ApplicationState::FullMapDownloading);
-        iStewardManager->SetFullMapDownloading(true);
+        iStewardManager->ResumeFullMapDownloadAfterLostConnection();
         showMessageScreen(NdsMessageScreen::FullMapDownloadingScreen, aFullMapId);
         break;
     case NdsMessageScreen::UsbStickTooSmallScreen:
@@ -152,13 +144,7 @@ void NdsMapManagementScreen::onMessageScreenPrimaryButton(NdsMessageScreen::Mess
         break;
     case NdsMessageScreen::StopDownloadScreen:
     case NdsMessageScreen::DiscardUpdateScreen:
-        if (const std::shared_ptr<NWholechart::IManager> manager = fullMapManager()) {
-            manager->OnAbortDownload(aFullMapId);
-            // Cleared by the supervisor when the manager reports the end of the download.
-            iStewardManager->SetFullMapDownloading(true);
-        }
-        iStewardManager->SetPendingRequiredMapSpace(0);
-        iStewardManager->SetPendingReleasedMapSpace(0);
+        iStewardManager->AbortFullMapDownload(aFullMapId);
         break;
     case NdsMessageScreen::UnsavedSettingsScreen:
         iPreferencesScreen->loadPreferences(); // the edits are dropped
@@ -187,7 +173,6 @@ void NdsMapManagementScreen::onMessageScreenSecondaryButton(NdsMessageScreen::Me
                                                             QString aFullMapId, int)
 {
     logEnter("onMessageScreenSecondaryButton");
-    const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
     switch (aScreenId) {
     case NdsMessageScreen::FullMapResetScreen:
     case NdsMessageScreen::DiscardUpdateScreen:
@@ -201,10 +186,7 @@ void NdsMapManagementScreen::onMessageScreenSecondaryButton(NdsMessageScreen::Me
         break;
     case NdsMessageScreen::FullMapDownloadingScreen:
     case NdsMessageScreen::DownloadConnectionLostScreen:
-        if (manager) {
-            manager->OnPauseDownload(aFullMapId);
-            iStewardManager->SetState(ApplicationState::FullMapDownloadStopped);
-        }
+        iStewardManager->StopFullMapDownload(aFullMapId);
         showMessageScreen(NdsMessageScreen::StopDownloadScreen, aFullMapId);
         break;
     case NdsMessageScreen::ConnectionLostScreen:
@@ -222,8 +204,7 @@ void NdsMapManagementScreen::onMessageScreenSecondaryButton(NdsMessageScreen::Me
     case NdsMessageScreen::SoftwareUpdateAvailableScreen:
         // Deferred first, so that the state change below does not offer it again.
         iSoftwareUpdateDeferred = true;
-        iStewardManager->SetState(iStewardManager->GetLastDerivedState());
-        iStewardManager->SetToolUpdateAvailable(false);
+        iStewardManager->DeferToolUpdate();
         onChartfixesButtonPressed();
         break;
     default:
