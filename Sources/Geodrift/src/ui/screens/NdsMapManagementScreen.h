@@ -33,6 +33,14 @@ namespace NWholechart {
 class MapInfo;
 }
 
+namespace MapScreenRules {
+enum class Answer;
+struct Banner;
+struct FullMapFacts;
+struct FullMapPage;
+struct TabPage;
+} // namespace MapScreenRules
+
 namespace Ui {
 class LumoNdsHeaderWidget;
 class NdsFooterWidget;
@@ -204,12 +212,30 @@ private:
     std::shared_ptr<NWholechart::IManager> fullMapManager() const;
     // A free-space bar's value; a space that gives none is logged and shows 0.
     void setSpaceBar(QProgressBar* bar, qint64 used, qint64 free, const char* operation);
+    // The tab selection's steps: what the full-map manager and the supervisor say, the full-map
+    // page that takes the tab's place (false when the tab's page must not follow), the tab's page.
+    MapScreenRules::FullMapFacts fullMapFacts(const std::shared_ptr<NWholechart::IManager>& manager) const;
+    bool showFullMapPage(const MapScreenRules::FullMapPage& page);
+    void showTabPage(const MapScreenRules::TabPage& page);
+    // Both banners with the content, or hidden.
+    void showBanner(const MapScreenRules::Banner& banner);
+    // A message's answer; the full-map ones first (false for another answer).
+    void answer(MapScreenRules::Answer answer, const QString& mapId);
+    bool answerFullMapDownload(MapScreenRules::Answer answer, const QString& mapId);
+    // "Cancel" or "No" to resetting or discarding a full map: back, its rows usable again.
+    void keepFullMapOffer(const QString& mapId);
+    // "Yes, discard": the preferences as stored, the tab asked for before the question.
+    void discardSettings();
+    // The package of a pressed row button, under iMutex; a warning when there is none.
+    PackagePtr pressedPackage(QObject* button, const char* operation);
+    // The action button of a package row pressed: a running download is cancelled, another one
+    // starts when the stick and the head unit have room.
+    void cancelPressedDownload(QObject* button, const PackagePtr& package);
+    void startPressedDownload(QObject* button, const PackagePtr& package);
     // A message on the map-area page, the tabs locked as for every message.
     void showOnMapArea(NdsMessageScreen::MessageScreenType type, const QString& fullMapId);
     // "Installed maps" and "Add maps": the unsaved-preferences question, or the tab.
     void selectTabOfButton(int tab);
-    // Starts (or resumes) a full-map download and shows its progress page.
-    void startFullMapDownload(const QString& mapId, bool newDownload);
     // Opens a web page in the browser; "%1" in the pattern is the language code of the links.
     void openLocalisedPage(const QString& pattern) const;
 

@@ -2,6 +2,7 @@
 #include "ui/screens/NdsMapManagementScreen.h"
 
 #include "supervisor/ScreenSupervisor.h"
+#include "ui/screens/MapScreenRules.h"
 
 #include "ui_LumoNdsHeaderWidget.h"
 #include "ui_OstrandNdsHeaderWidget.h"
@@ -23,6 +24,21 @@ struct HeaderButtons
     QPushButton* addMaps;
     QPushButton* preferences;
     QPushButton* help;
+
+    // The button of a tab; MapTabPreferences gives the preferences button.
+    QPushButton* buttonOf(MapTab tab) const
+    {
+        switch (tab) {
+        case MapTabPreferences:
+            return preferences;
+        case MapTabInstalledMaps:
+            return installedMaps;
+        case MapTabAddMaps:
+            return addMaps;
+        default:
+            return chartfixes;
+        }
+    }
 };
 
 template <typename... Headers> std::array<HeaderButtons, sizeof...(Headers)> buttonsOf(Headers*... headers)
@@ -72,96 +88,84 @@ std::shared_ptr<NWholechart::IManager> NdsMapManagementScreen::fullMapManager() 
 void NdsMapManagementScreen::showSelectedMapsTab(int tab)
 {
     logEnter("showSelectedMapsTab");
-    if (tab == iCurrentTab)
+    const MapScreenRules::TabChoice choice = MapScreenRules::chooseTab(tab, iCurrentTab, iPreferencesOpen);
+    if (choice.unchanged)
         return;
-    int shown = tab;
-    if (iPreferencesOpen || tab == MapTabPreferences) {
-        shown = MapTabPreferences;
-    } else if (tab == MapTabRemembered) {
-        shown = iCurrentTab;
-    } else {
+    if (choice.remembered) {
         iCurrentTab = tab;
         iPreferencesOpen = false;
     }
-
     // A full-map situation takes the place of the requested tab.
     const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
-    if (manager && iStewardManager->GetState() != ApplicationState::FullMapDownloading &&
-        shown != MapTabPreferences) {
-        const NWholechart::MapInfoMap downloaded =
-            NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager);
-        const NWholechart::MapInfoMap mandatory = NWholechart::MandatoryMaps(manager);
-        const bool noFullMapDownload = !iStewardManager->IsFullMapDownloading();
+    if (MapScreenRules::fullMapChecksRun(manager != nullptr,
+                                         iStewardManager ? iStewardManager->GetState()
+                                                         : ApplicationState::NoDeviceConnected,
+                                         choice.shown) &&
+        !showFullMapPage(MapScreenRules::fullMapPageFor(choice.shown, fullMapFacts(manager))))
+        return;
+    showTabPage(MapScreenRules::tabPageOf(choice.shown, iCurrentTab));
+    ShowNotificationBanner();
+}
 
-        if (manager->IsApplicationUpdateMandatory() ||
-            (iStewardManager->IsToolUpdateAvailable() && !iSoftwareUpdateDeferred &&
-             !iSkipSoftwareUpdateQuestion)) {
-            showOnMapArea(NdsMessageScreen::SoftwareUpdateAvailableScreen, QString());
+MapScreenRules::FullMapFacts
+NdsMapManagementScreen::fullMapFacts(const std::shared_ptr<NWholechart::IManager>& manager) const
+{
+    MapScreenRules::FullMapFacts facts;
+    const NWholechart::MapInfoMap mandatory = NWholechart::MandatoryMaps(manager);
+    facts.applicationUpdateMandatory = manager->IsApplicationUpdateMandatory();
+    facts.softwareUpdateOffered =
+        iStewardManager->IsToolUpdateAvailable() && !iSoftwareUpdateDeferred && !iSkipSoftwareUpdateQuestion;
+    facts.mandatoryMaps = mandatory.size();
+    if (!mandatory.isEmpty() && mandatory.first().Valid()) // the lowest map id
+        facts.firstMandatoryMap = mandatory.first().packageId;
+    facts.fullMapDownloaded =
+        !NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager).isEmpty();
+    facts.fullMapDownloading = iStewardManager->IsFullMapDownloading();
+    facts.projectedFree = iStewardManager->GetProjectedFreeMapSpace();
+    facts.downloadStopped = iStewardManager->GetState() == ApplicationState::FullMapDownloadStopped;
+    if (facts.downloadStopped) {
+        const NWholechart::MapInfo stopped = stoppedDownloadMap(manager);
+        if (stopped.Valid())
+            facts.stoppedMap = stopped.packageId;
+    }
+    return facts;
+}
+
+bool NdsMapManagementScreen::showFullMapPage(const MapScreenRules::FullMapPage& page)
+{
+    switch (page.outcome) {
+    case MapScreenRules::FullMapPage::TabOnly:
+        return true;
+    case MapScreenRules::FullMapPage::Nothing:
+        log("showSelectedMapsTab",
+            QStringLiteral("No full map is in a download state, the stop question cannot be shown."),
+            Logger::ELogWarning);
+        return false;
+    case MapScreenRules::FullMapPage::MessageOnly:
+    case MapScreenRules::FullMapPage::MessageThenTab:
+        showOnMapArea(page.message, page.mapId);
+        if (page.remembersMessageTab)
             iCurrentTab = MapTabMapsMessage;
-            return;
-        }
-        if (downloaded.isEmpty() && noFullMapDownload &&
-            ((mandatory.size() > 1 && shown == MapTabChartfixes) || mandatory.size() == 1)) {
-            const NWholechart::MapInfo required = mandatory.first(); // the lowest map id
-            if (required.Valid()) {
-                showOnMapArea(NdsMessageScreen::MandatoryFullMapScreen, required.packageId);
-                return;
-            }
-        }
-        if (downloaded.isEmpty() && iStewardManager->GetProjectedFreeMapSpace() <= 0 && noFullMapDownload &&
-            shown == MapTabChartfixes) {
-            showOnMapArea(NdsMessageScreen::HeadUnitFullScreen, QString());
-            return;
-        }
-        if (iStewardManager->GetState() == ApplicationState::FullMapDownloadStopped) {
-            const NWholechart::MapInfo stopped = stoppedDownloadMap(manager);
-            if (!stopped.Valid()) {
-                log("showSelectedMapsTab",
-                    QStringLiteral("No full map is in a download state, the stop question cannot be shown."),
-                    Logger::ELogWarning);
-                return;
-            }
-            // The question stays on the map-area page; another tab's page replaces it.
-            showOnMapArea(NdsMessageScreen::StopDownloadScreen, stopped.packageId);
-        }
+        break;
     }
+    return page.outcome == MapScreenRules::FullMapPage::MessageThenTab;
+}
 
-    const auto headers = buttonsOf(iZephHeader, iLumoHeader, iOstrandHeader, iQRTHeader);
-    const auto check = [&headers](QPushButton* HeaderButtons::*button) {
-        for (const HeaderButtons& header : headers)
-            (header.*button)->setChecked(true);
-    };
-    switch (shown) {
-    case MapTabPreferences:
-        enableTabButtons(iCurrentTab == MapTabMapsMessage, true);
-        check(&HeaderButtons::preferences);
-        stackedWidgetMainWindow->setCurrentWidget(pagePreferences);
-        if (QWidget* page = mapsPage(iCurrentTab))
-            stackedWidgetManageMaps->setCurrentWidget(page);
-        break;
-    case MapTabChartfixes:
-    case MapTabInstalledMaps:
-    case MapTabAddMaps:
-    case MapTabMapsMessage: {
-        enableTabButtons(shown == MapTabMapsMessage, true);
-        static constexpr QPushButton* HeaderButtons::*kTabButtons[] = {
-            &HeaderButtons::chartfixes, &HeaderButtons::installedMaps, &HeaderButtons::addMaps,
-            &HeaderButtons::chartfixes};
-        check(kTabButtons[shown]);
-        stackedWidgetMainWindow->setCurrentWidget(pageManageMaps);
-        stackedWidgetManageMaps->setCurrentWidget(mapsPage(shown));
-        break;
-    }
-    default:
+void NdsMapManagementScreen::showTabPage(const MapScreenRules::TabPage& page)
+{
+    if (page.known) {
+        enableTabButtons(page.messageShown, true);
+        for (const HeaderButtons& header : buttonsOf(iZephHeader, iLumoHeader, iOstrandHeader, iQRTHeader))
+            header.buttonOf(page.checkedButton)->setChecked(true);
+    } else {
         log("showSelectedMapsTab",
             QStringLiteral("Warning: Unsupported tab selected %1, revert to first tab.").arg(iCurrentTab),
             Logger::ELogWarning);
         iCurrentTab = MapTabChartfixes;
-        stackedWidgetMainWindow->setCurrentWidget(pageManageMaps);
-        stackedWidgetManageMaps->setCurrentWidget(pageChartfixes);
-        break;
     }
-    ShowNotificationBanner();
+    stackedWidgetMainWindow->setCurrentWidget(page.preferencesPage ? pagePreferences : pageManageMaps);
+    if (QWidget* mapsArea = mapsPage(page.mapsPage))
+        stackedWidgetManageMaps->setCurrentWidget(mapsArea);
 }
 
 void NdsMapManagementScreen::enableTabButtons(bool messageShown, bool navigationAllowed)
