@@ -21,6 +21,7 @@
 #include <utility>
 
 class InstalledPackageWithState;
+struct HeaderButtons;
 class NdsPreferencesScreen;
 class QCloseEvent;
 class QProgressBar;
@@ -201,6 +202,19 @@ private:
     // Lets go of every map row (with deleteLater: the handler of a row's own button may be
     // running) and empties iPackageRows and iFullMapRows.
     void releaseMapRows();
+    // The construction's steps, in their order.
+    void connectSupervisorUpdates();
+    void setUpMainForm();
+    void setUpHeaders();
+    void setUpFooterAndBanners();
+    void placeScreens();
+    void connectMessageScreens();
+    void connectFullMapManager();
+    void connectSupervisorState();
+    void connectButtons();
+    void showFirstPages();
+    // The buttons of the four header forms.
+    std::array<HeaderButtons, 4> headerButtons() const;
     // The page of stackedWidgetManageMaps that shows the tab; null for a number that is none.
     QWidget* mapsPage(int tab) const;
     // The height of a message row standing alone in its table.

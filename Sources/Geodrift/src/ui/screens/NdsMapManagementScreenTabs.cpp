@@ -2,6 +2,7 @@
 #include "ui/screens/NdsMapManagementScreen.h"
 
 #include "supervisor/ScreenSupervisor.h"
+#include "ui/screens/HeaderButtons.h"
 #include "ui/screens/MapScreenRules.h"
 
 #include "ui_LumoNdsHeaderWidget.h"
@@ -15,38 +16,6 @@
 #include <array>
 
 namespace {
-
-// The five buttons of one header form.
-struct HeaderButtons
-{
-    QPushButton* chartfixes;
-    QPushButton* installedMaps;
-    QPushButton* addMaps;
-    QPushButton* preferences;
-    QPushButton* help;
-
-    // The button of a tab; MapTabPreferences gives the preferences button.
-    QPushButton* buttonOf(MapTab tab) const
-    {
-        switch (tab) {
-        case MapTabPreferences:
-            return preferences;
-        case MapTabInstalledMaps:
-            return installedMaps;
-        case MapTabAddMaps:
-            return addMaps;
-        default:
-            return chartfixes;
-        }
-    }
-};
-
-template <typename... Headers> std::array<HeaderButtons, sizeof...(Headers)> buttonsOf(Headers*... headers)
-{
-    return {{HeaderButtons{headers->pushButtonChartfixes, headers->pushButtonInstalledMaps,
-                           headers->pushButtonAddMaps, headers->pushButtonPreferences,
-                           headers->pushButtonHelp}...}};
-}
 
 // The map that a stopped full-map download concerns: the one the user paused, else one whose
 // pause has not been taken over yet, one interrupted by the download itself, or one on offer.
@@ -63,6 +32,17 @@ NWholechart::MapInfo stoppedDownloadMap(const std::shared_ptr<NWholechart::IMana
 }
 
 } // namespace
+
+std::array<HeaderButtons, 4> NdsMapManagementScreen::headerButtons() const
+{
+    const auto buttonsOf = [](auto* header) {
+        return HeaderButtons{header->pushButtonChartfixes, header->pushButtonInstalledMaps,
+                             header->pushButtonAddMaps, header->pushButtonPreferences,
+                             header->pushButtonHelp};
+    };
+    return {
+        {buttonsOf(iZephHeader), buttonsOf(iLumoHeader), buttonsOf(iOstrandHeader), buttonsOf(iQRTHeader)}};
+}
 
 QWidget* NdsMapManagementScreen::mapsPage(int tab) const
 {
@@ -155,7 +135,7 @@ void NdsMapManagementScreen::showTabPage(const MapScreenRules::TabPage& page)
 {
     if (page.known) {
         enableTabButtons(page.messageShown, true);
-        for (const HeaderButtons& header : buttonsOf(iZephHeader, iLumoHeader, iOstrandHeader, iQRTHeader))
+        for (const HeaderButtons& header : headerButtons())
             header.buttonOf(page.checkedButton)->setChecked(true);
     } else {
         log("showSelectedMapsTab",
@@ -190,7 +170,7 @@ void NdsMapManagementScreen::enableTabButtons(bool messageShown, bool navigation
         }
     }
     const bool fullMapOnly = manager->IsFullMapOnly();
-    for (const HeaderButtons& header : buttonsOf(iZephHeader, iLumoHeader, iOstrandHeader, iQRTHeader)) {
+    for (const HeaderButtons& header : headerButtons()) {
         header.chartfixes->setEnabled(!fullMapOnly && (tabs || extra));
         header.installedMaps->setEnabled(!fullMapOnly && tabs);
         header.addMaps->setEnabled(fullMapOnly ? tabs || extra : tabs);
