@@ -35,7 +35,7 @@ struct Out
     const char* icon; // below ":/MainWindow/"
     const char* actionText;
     const char* discardText;
-    int downloading;
+    int downloading; // the "downloading" property: 1 true, 0 false, -1 not written
     bool cancels;
     Button actionButton;
     bool actionEnabled;
@@ -82,7 +82,8 @@ TEST_P(PackageRowLook, FollowTheStateTheTableTheModeAndTheSpace)
     EXPECT_STREQ(look.discardText, c.look.discardText);
     EXPECT_EQ(look.actionVisible, c.look.actionText != nullptr);
     EXPECT_EQ(look.discardVisible, c.look.discardText != nullptr);
-    EXPECT_EQ(look.downloading, c.look.downloading);
+    EXPECT_EQ(look.downloading.has_value(), c.look.downloading >= 0);
+    EXPECT_EQ(look.downloading.value_or(false), c.look.downloading == 1);
     EXPECT_EQ(look.cancelsDownload, c.look.cancels);
     EXPECT_EQ(look.actionButton, c.look.actionButton);
     if (c.look.actionButton == Button::Offered) {

@@ -44,7 +44,7 @@ void setIconOf(RowLook& look, const RowFacts& facts)
     look.icon = QLatin1String(kIconDone);
     switch (look.action) {
     case TableViewMapRow::RowActionCancel:
-        look.downloading = 1;
+        look.downloading = true;
         if (facts.hasUpdate)
             look.icon =
                 QString::fromLatin1(kIconProgress).arg(TableViewMapRow::progressStep(facts.downloadPercent));
@@ -54,7 +54,7 @@ void setIconOf(RowLook& look, const RowFacts& facts)
         break;
     case TableViewMapRow::RowActionUpdate:
         look.icon = QLatin1String(kIconMap);
-        look.downloading = 0;
+        look.downloading = false;
         break;
     case TableViewMapRow::RowActionDiscard:
         look.icon = QLatin1String(kIconPending);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What a package row of the map tables shows and offers, as a function of its package's state,
 // its table, the screen's delete mode and the space left: the action, the picture, the button
 // texts, which widgets are visible, usable and connected. The row gathers the facts, asks
@@ -64,8 +66,8 @@ struct RowLook
     bool actionVisible = false;
     bool discardVisible = false;
     bool checkBoxVisible = false;
-    // The "downloading" property as the icon is chosen: 1 true, 0 false, -1 not written.
-    int downloading = -1;
+    // The "downloading" property as the icon is chosen; none: not written.
+    std::optional<bool> downloading;
     // The running download no longer fits on the head unit: "downloading" false, the button
     // disabled, the download cancelled.
     bool cancelsDownload = false;

@@ -235,8 +235,8 @@ void TableViewMapRow::initializeMapRow()
                &NdsMapManagementScreen::onButtonDiscardPressed);
     disconnect(form.checkBoxSelect, &QCheckBox::clicked, iScreen, &NdsMapManagementScreen::onCheckBoxMarked);
 
-    if (look.downloading >= 0)
-        form.pushButtonMapAction->setProperty(kDownloadingProperty, look.downloading == 1);
+    if (look.downloading)
+        form.pushButtonMapAction->setProperty(kDownloadingProperty, *look.downloading);
     if (look.actionText)
         form.pushButtonMapAction->setText(tr(look.actionText));
     if (look.discardText)

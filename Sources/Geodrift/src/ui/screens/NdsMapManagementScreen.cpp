@@ -39,17 +39,13 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
 {
     // The steps keep this order: each relies on what the ones before it set up.
     connectSupervisorUpdates();
-    setUpMainForm();
-    setUpHeaders();
-    setUpFooterAndBanners();
-    placeScreens();
+    setUpForms();
     applyFonts(*this);
     setMainFormFonts();
     desktopPlatform().ShowInTaskbar(this);
     connectMessageScreens();
     connectFullMapManager();
-    connectSupervisorState();
-    connectButtons();
+    connectControls();
     showFirstPages();
 }
 
@@ -65,34 +61,25 @@ void NdsMapManagementScreen::connectSupervisorUpdates()
             &NdsMapManagementScreen::OnDownloadStatusChanged);
 }
 
-void NdsMapManagementScreen::setUpMainForm()
+void NdsMapManagementScreen::setUpForms()
 {
     setupUi(this);
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("Geodrift"));
-}
 
-void NdsMapManagementScreen::setUpHeaders()
-{
     iZephHeader->setupUi(ZephWidgetHeaderPlaceholder);
     iLumoHeader->setupUi(LumoWidgetHeaderPlaceholder);
     iOstrandHeader->setupUi(OstrandWidgetHeaderPlaceholder);
     iQRTHeader->setupUi(QRTWidgetHeaderPlaceholder);
     showBrandHeader();
-}
 
-void NdsMapManagementScreen::setUpFooterAndBanners()
-{
     iFooter->setupUi(iFooterWidget);
     verticalLayout->addWidget(iFooterWidget);
     iNotificationBanner->setupUi(widgetNotificationBannerPlaceholder);
     iPreferencesNotificationBanner->setupUi(widgetPreferencesNotificationBannerPlaceholder);
     widgetNotificationBannerPlaceholder->hide();
     widgetPreferencesNotificationBannerPlaceholder->hide();
-}
 
-void NdsMapManagementScreen::placeScreens()
-{
     layoutPreferencesPlaceholder->addWidget(iPreferencesScreen);
     layoutMessagePlaceholder->addWidget(iMessageScreen);
     layoutMapsMessagePlaceholder->addWidget(iMapsMessageScreen);
@@ -127,17 +114,13 @@ void NdsMapManagementScreen::connectFullMapManager()
             &NdsMapManagementScreen::onFullMapDownloadPaused);
 }
 
-void NdsMapManagementScreen::connectSupervisorState()
+void NdsMapManagementScreen::connectControls()
 {
-    if (!iStewardManager)
-        return;
-    connect(iStewardManager, &ScreenSupervisor::closeSelectionScreen, this, &QWidget::close);
-    connect(iStewardManager, &StewardManager::applicationStateChanged, this,
-            &NdsMapManagementScreen::onApplicationStateChanged);
-}
-
-void NdsMapManagementScreen::connectButtons()
-{
+    if (iStewardManager) {
+        connect(iStewardManager, &ScreenSupervisor::closeSelectionScreen, this, &QWidget::close);
+        connect(iStewardManager, &StewardManager::applicationStateChanged, this,
+                &NdsMapManagementScreen::onApplicationStateChanged);
+    }
     connect(pushButtonDeleteMaps, &QPushButton::clicked, this, &NdsMapManagementScreen::onDeleteMapsPressed);
     connect(pushButtonManageMaps, &QPushButton::clicked, this,
             &NdsMapManagementScreen::onManageMapsButtonPressed);

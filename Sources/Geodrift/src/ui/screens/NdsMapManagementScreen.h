@@ -202,16 +202,14 @@ private:
     // Lets go of every map row (with deleteLater: the handler of a row's own button may be
     // running) and empties iPackageRows and iFullMapRows.
     void releaseMapRows();
-    // The construction's steps, in their order.
+    // The construction's steps, in their order: the supervisor's updates; the main form, the
+    // headers, the footer, the banners and the embedded screens; the message screens' answers;
+    // the full-map manager's reports; the supervisor's state and the buttons; the first pages.
     void connectSupervisorUpdates();
-    void setUpMainForm();
-    void setUpHeaders();
-    void setUpFooterAndBanners();
-    void placeScreens();
+    void setUpForms();
     void connectMessageScreens();
     void connectFullMapManager();
-    void connectSupervisorState();
-    void connectButtons();
+    void connectControls();
     void showFirstPages();
     // The buttons of the four header forms.
     std::array<HeaderButtons, 4> headerButtons() const;
@@ -233,7 +231,8 @@ private:
     void showTabPage(const MapScreenRules::TabPage& page);
     // Both banners with the content, or hidden.
     void showBanner(const MapScreenRules::Banner& banner);
-    // A message's answer; the full-map ones first (false for another answer).
+    // A message's answer; answerFullMapDownload takes those of the full-map download and is
+    // false for any other.
     void answer(MapScreenRules::Answer answer, const QString& mapId);
     bool answerFullMapDownload(MapScreenRules::Answer answer, const QString& mapId);
     // "Cancel" or "No" to resetting or discarding a full map: back, its rows usable again.
