@@ -47,6 +47,30 @@ REMOVED_TEXT = ("The USB stick has been removed while the system was still acces
                 "corrupted data.")
 
 
+def world_environment(world):
+    """The test hooks' variables that point the program at the rig's world: its services with their
+    keys, and the made-up sysfs tree and mount table its sticks are plugged into."""
+    return {
+        "GEODRIFT_TEST_UPDATE_PORT": str(world["updatePort"]),
+        "GEODRIFT_TEST_QB60_PORT": str(world["fullMapPort"]),
+        "GEODRIFT_TEST_QB61_PORT": str(world["fullMapPort"]),
+        "LODESTAR_UPDATE_SERVICE_KEY": world["updateKey"],
+        "WHOLECHART_QB60_API_KEY": world["fullMapKey"],
+        "WHOLECHART_QB61_API_KEY": world["fullMapKey"],
+        "CHARTFIX_PUBLIC_KEY": world["publicKey"],
+        "GEODRIFT_TEST_SYSFS_ROOT": world["sysRoot"],
+        "GEODRIFT_TEST_MOUNTINFO": world["mountInfo"],
+    }
+
+
+def switch_faults(port, switches):
+    """POSTs the switches to the local service's /__control; answers whether it took them."""
+    request = urllib.request.Request("http://127.0.0.1:%d/__control" % port, data=json.dumps(switches).encode(),
+                                     method="POST", headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        return answer.status == 200
+
+
 class StepFailed(Exception):
     pass
 
@@ -188,18 +212,10 @@ class Run:
         line = self.rig.stdout.readline()
         check(line, "the rig wrote no description of the world")
         self.world = json.loads(line)
+        env.update(world_environment(self.world))
         env.update({
             "QT_QPA_PLATFORM": "xcb",
             "GEODRIFT_TEST_PROBE": "probe",
-            "GEODRIFT_TEST_UPDATE_PORT": str(self.world["updatePort"]),
-            "GEODRIFT_TEST_QB60_PORT": str(self.world["fullMapPort"]),
-            "GEODRIFT_TEST_QB61_PORT": str(self.world["fullMapPort"]),
-            "LODESTAR_UPDATE_SERVICE_KEY": self.world["updateKey"],
-            "WHOLECHART_QB60_API_KEY": self.world["fullMapKey"],
-            "WHOLECHART_QB61_API_KEY": self.world["fullMapKey"],
-            "CHARTFIX_PUBLIC_KEY": self.world["publicKey"],
-            "GEODRIFT_TEST_SYSFS_ROOT": self.world["sysRoot"],
-            "GEODRIFT_TEST_MOUNTINFO": self.world["mountInfo"],
             "GEODRIFT_TEST_WEB_SHOP_HOST": SHOP_HOST,
             "GEODRIFT_TEST_MAP_SHOP_HOST": "maps.test",
             "GEODRIFT_TEST_OPEN_SOURCE_HOST": "licences.test",
@@ -226,10 +242,7 @@ class Run:
     def control(self, service, switches):
         """Switches faults of a local service (POST /__control)."""
         port = self.world["updatePort" if service == "update" else "fullMapPort"]
-        request = urllib.request.Request("http://127.0.0.1:%d/__control" % port, data=json.dumps(switches).encode(),
-                                         method="POST", headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=10) as answer:
-            check(answer.status == 200, "the %s service refused %s" % (service, switches))
+        check(switch_faults(port, switches), "the %s service refused %s" % (service, switches))
 
     # --- the program --------------------------------------------------------------------------
     def start_program(self, name):
