@@ -24,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
 
@@ -59,6 +60,8 @@ void NdsMapManagementScreen::connectSupervisorUpdates()
             &NdsMapManagementScreen::onUpdateProgress);
     connect(iStewardManager, &ScreenSupervisor::sendDownloadStatusChanged, this,
             &NdsMapManagementScreen::OnDownloadStatusChanged);
+    connect(iStewardManager, &ScreenSupervisor::sendUsbStorageInfoChanged, this,
+            &NdsMapManagementScreen::showStickStorage);
 }
 
 void NdsMapManagementScreen::setUpForms()
@@ -75,6 +78,12 @@ void NdsMapManagementScreen::setUpForms()
 
     iFooter->setupUi(iFooterWidget);
     verticalLayout->addWidget(iFooterWidget);
+    // The form's sample figures are nobody's: nothing shows until the first refresh.
+    for (QProgressBar* bar : {iFooter->NavigationDeviceProgressBar, iFooter->MemoryDriveProgressBar})
+        bar->setValue(0);
+    iFooter->labelHeadUnitSpace->clear();
+    iFooter->labelUSBDriveSpace->clear();
+
     iNotificationBanner->setupUi(widgetNotificationBannerPlaceholder);
     iPreferencesNotificationBanner->setupUi(widgetPreferencesNotificationBannerPlaceholder);
     widgetNotificationBannerPlaceholder->hide();

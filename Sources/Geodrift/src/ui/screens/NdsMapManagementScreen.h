@@ -245,6 +245,9 @@ private:
     // starts when the stick and the head unit have room.
     void cancelPressedDownload(QObject* button, const PackagePtr& package);
     void startPressedDownload(QObject* button, const PackagePtr& package);
+    // The stick's bar and text from the supervisor's latest reading; empty while the stick's
+    // first reading is pending.
+    void showStickStorage();
     // A message on the map-area page, the tabs locked as for every message.
     void showOnMapArea(NdsMessageScreen::MessageScreenType type, const QString& fullMapId);
     // "Installed maps" and "Add maps": the unsaved-preferences question, or the tab.
