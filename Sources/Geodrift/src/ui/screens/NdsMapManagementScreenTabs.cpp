@@ -77,12 +77,14 @@ void NdsMapManagementScreen::showSelectedMapsTab(int tab)
     }
     // A full-map situation takes the place of the requested tab.
     const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
-    if (MapScreenRules::fullMapChecksRun(manager != nullptr,
-                                         iStewardManager ? iStewardManager->GetState()
-                                                         : ApplicationState::NoDeviceConnected,
-                                         choice.shown) &&
-        !showFullMapPage(MapScreenRules::fullMapPageFor(choice.shown, fullMapFacts(manager))))
-        return;
+    const ApplicationState state =
+        iStewardManager ? iStewardManager->GetState() : ApplicationState::NoDeviceConnected;
+    if (MapScreenRules::fullMapChecksRun(manager != nullptr, state, choice.shown)) {
+        const MapScreenRules::FullMapPage page =
+            MapScreenRules::fullMapPageFor(choice.shown, fullMapFacts(manager));
+        if (!showFullMapPage(page))
+            return;
+    }
     showTabPage(MapScreenRules::tabPageOf(choice.shown, iCurrentTab));
     ShowNotificationBanner();
 }
