@@ -83,7 +83,7 @@ public:
     static PackageList SelectNavigationPackages(const PackageList& aPackages);
 
     // --- The full-map flow as the screens drive it -----------------------------------------------
-    // Each is a sequence of the calls above, in the order the screens rely on; the screen says
+    // Each is a sequence of the seam's own calls, in the order the screens rely on; the screen says
     // what happened, these say what it does to the state. Without a full-map manager the
     // manager's part and the state change that goes with it are left out.
 

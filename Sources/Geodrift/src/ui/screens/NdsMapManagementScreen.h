@@ -37,7 +37,6 @@ class MapInfo;
 namespace MapScreenRules {
 enum class Answer;
 struct Banner;
-struct FullMapFacts;
 struct FullMapPage;
 struct TabPage;
 } // namespace MapScreenRules
@@ -224,9 +223,8 @@ private:
     std::shared_ptr<NWholechart::IManager> fullMapManager() const;
     // A free-space bar's value; a space that gives none is logged and shows 0.
     void setSpaceBar(QProgressBar* bar, qint64 used, qint64 free, const char* operation);
-    // The tab selection's steps: what the full-map manager and the supervisor say, the full-map
-    // page that takes the tab's place (false when the tab's page must not follow), the tab's page.
-    MapScreenRules::FullMapFacts fullMapFacts(const std::shared_ptr<NWholechart::IManager>& manager) const;
+    // The tab selection's steps: the full-map page that takes the tab's place (false when the
+    // tab's page must not follow), the tab's page.
     bool showFullMapPage(const MapScreenRules::FullMapPage& page);
     void showTabPage(const MapScreenRules::TabPage& page);
     // Both banners with the content, or hidden.

@@ -31,6 +31,31 @@ NWholechart::MapInfo stoppedDownloadMap(const std::shared_ptr<NWholechart::IMana
     return NWholechart::MapInfo();
 }
 
+// What the full-map manager and the supervisor say for the full-map checks; questionAllowed: the
+// software-update question is neither deferred nor to be skipped.
+MapScreenRules::FullMapFacts fullMapFactsOf(const std::shared_ptr<NWholechart::IManager>& manager,
+                                            const ScreenSupervisor& supervisor, bool questionAllowed)
+{
+    MapScreenRules::FullMapFacts facts;
+    const NWholechart::MapInfoMap mandatory = NWholechart::MandatoryMaps(manager);
+    facts.applicationUpdateMandatory = manager->IsApplicationUpdateMandatory();
+    facts.softwareUpdateOffered = supervisor.IsToolUpdateAvailable() && questionAllowed;
+    facts.mandatoryMaps = mandatory.size();
+    if (!mandatory.isEmpty() && mandatory.first().Valid()) // the lowest map id
+        facts.firstMandatoryMap = mandatory.first().packageId;
+    facts.fullMapDownloaded =
+        !NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager).isEmpty();
+    facts.fullMapDownloading = supervisor.IsFullMapDownloading();
+    facts.projectedFree = supervisor.GetProjectedFreeMapSpace();
+    facts.downloadStopped = supervisor.GetState() == ApplicationState::FullMapDownloadStopped;
+    if (facts.downloadStopped) {
+        const NWholechart::MapInfo stopped = stoppedDownloadMap(manager);
+        if (stopped.Valid())
+            facts.stoppedMap = stopped.packageId;
+    }
+    return facts;
+}
+
 } // namespace
 
 std::array<HeaderButtons, 4> NdsMapManagementScreen::headerButtons() const
@@ -80,37 +105,14 @@ void NdsMapManagementScreen::showSelectedMapsTab(int tab)
     const ApplicationState state =
         iStewardManager ? iStewardManager->GetState() : ApplicationState::NoDeviceConnected;
     if (MapScreenRules::fullMapChecksRun(manager != nullptr, state, choice.shown)) {
-        const MapScreenRules::FullMapPage page =
-            MapScreenRules::fullMapPageFor(choice.shown, fullMapFacts(manager));
+        const MapScreenRules::FullMapPage page = MapScreenRules::fullMapPageFor(
+            choice.shown, fullMapFactsOf(manager, *iStewardManager,
+                                         !iSoftwareUpdateDeferred && !iSkipSoftwareUpdateQuestion));
         if (!showFullMapPage(page))
             return;
     }
     showTabPage(MapScreenRules::tabPageOf(choice.shown, iCurrentTab));
     ShowNotificationBanner();
-}
-
-MapScreenRules::FullMapFacts
-NdsMapManagementScreen::fullMapFacts(const std::shared_ptr<NWholechart::IManager>& manager) const
-{
-    MapScreenRules::FullMapFacts facts;
-    const NWholechart::MapInfoMap mandatory = NWholechart::MandatoryMaps(manager);
-    facts.applicationUpdateMandatory = manager->IsApplicationUpdateMandatory();
-    facts.softwareUpdateOffered =
-        iStewardManager->IsToolUpdateAvailable() && !iSoftwareUpdateDeferred && !iSkipSoftwareUpdateQuestion;
-    facts.mandatoryMaps = mandatory.size();
-    if (!mandatory.isEmpty() && mandatory.first().Valid()) // the lowest map id
-        facts.firstMandatoryMap = mandatory.first().packageId;
-    facts.fullMapDownloaded =
-        !NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager).isEmpty();
-    facts.fullMapDownloading = iStewardManager->IsFullMapDownloading();
-    facts.projectedFree = iStewardManager->GetProjectedFreeMapSpace();
-    facts.downloadStopped = iStewardManager->GetState() == ApplicationState::FullMapDownloadStopped;
-    if (facts.downloadStopped) {
-        const NWholechart::MapInfo stopped = stoppedDownloadMap(manager);
-        if (stopped.Valid())
-            facts.stoppedMap = stopped.packageId;
-    }
-    return facts;
 }
 
 bool NdsMapManagementScreen::showFullMapPage(const MapScreenRules::FullMapPage& page)
