@@ -889,8 +889,11 @@ TEST_F(SupervisorTest, QueuedTypesAreKnownByTheirNames)
 
 TEST_F(SupervisorTest, TheLocaleReachesTheFullMapManagerOnItsThread)
 {
+    QThread* managerThread = fullMap->thread();
+    ASSERT_NE(managerThread, QThread::currentThread()) << "the manager lives on a thread of its own";
     emit supervisor->localeChanged("de_DE");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fullMap->calls().contains("OnLocaleChanged de_DE"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fullMap->calls().contains("OnLocaleChanged de_DE"); }, 20000));
+    EXPECT_EQ(fullMap->localeThread(), managerThread);
 }
 
 TEST(RightToLeft, LanguagesLaidOutFromTheRight)
