@@ -1,6 +1,7 @@
 #include "download/MapDownloader.h"
 
 #include "download/StreamHasher.h"
+#include "download/ThreadEnd.h"
 #include "files/FileError.h"
 
 #include <Platform/Error.h>
@@ -52,6 +53,7 @@ MapDownloader* MapDownloader::Create(const QString& mapId, const QString& url, c
 MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
                              const QByteArray& checksum, const Options& options)
     : iMapId(mapId), iTargetPath(targetPath), iChecksum(checksum), iSyncWhenDone(options.syncWhenDone),
+      iQueryThread(std::make_unique<QThread>()),
       iExtractor(std::make_unique<tar::Extractor>(targetPath.toStdString())),
       iHasher(std::make_unique<StreamHasher>())
 {
@@ -62,6 +64,7 @@ MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QSt
     iQuery->SetRawHeader("Accept", "application/x-tar");
     iQuery->SetRetryInterval(options.retrySeconds);
     iQuery->SetTimeout(options.timeoutSeconds);
+    iQuery->SetHeadTimeout(options.headTimeoutSeconds);
     iQuery->SetMinimumRate(options.minimumBytesPerSecond, options.rateWindowSeconds);
     iQuery->SetChunksLimit(options.chunksLimit);
     iQuery->SetReadBufferSize(options.chunkBytes);
@@ -70,8 +73,8 @@ MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QSt
     connect(iQuery, &web::HttpQuery::DownLoadProgress, this, &MapDownloader::OnDownLoadProgress);
     connect(iQuery, &web::HttpQuery::QueryFinished, this, &MapDownloader::OnQueryFinished);
     connect(iQuery, &web::HttpQuery::ConnectionLost, this, &MapDownloader::OnConnectionLost);
-    iQuery->moveToThread(&iQueryThread);
-    iQueryThread.start(QThread::InheritPriority);
+    iQuery->moveToThread(iQueryThread.get());
+    iQueryThread->start(QThread::InheritPriority);
 }
 
 MapDownloader::~MapDownloader()
@@ -81,9 +84,7 @@ MapDownloader::~MapDownloader()
     // The query and its network objects belong to the query thread: they end there.
     QMetaObject::invokeMethod(
         query, [query] { delete query; }, Qt::BlockingQueuedConnection);
-    iQueryThread.quit();
-    if (!iQueryThread.wait(kThreadStopMs))
-        Logger::LogWarning(kTag, "the query thread did not end in time");
+    EndThread(std::move(iQueryThread), kThreadStopMs, kTag);
 }
 
 void MapDownloader::Start()

@@ -52,6 +52,9 @@ public:
     {
         int timeoutSeconds = 15;
         int retrySeconds = 15;
+        // An answer head that has not ended this long after the first request still waiting for
+        // one fails the download (retries after silence go on counting).
+        int headTimeoutSeconds = 30;
         int chunksLimit = 1024;
         // Fewer bytes a second over the window count as a lost connection (then a retry): a drip
         // of bytes never lets the time-out of silence run out.
@@ -114,8 +117,8 @@ private:
     const QString iTargetPath;
     const QByteArray iChecksum;
     const bool iSyncWhenDone;
-    QThread iQueryThread;
-    web::HttpQuery* iQuery; // lives in iQueryThread; deleted there
+    std::unique_ptr<QThread> iQueryThread; // left to end by itself when it outlasts the destructor
+    web::HttpQuery* iQuery;                // lives in iQueryThread; deleted there
     std::unique_ptr<tar::Extractor> iExtractor;
     std::unique_ptr<StreamHasher> iHasher;
     QByteArray iPiece; // collected, not yet unpacked

@@ -74,6 +74,11 @@ void HttpQuery::SetRetryInterval(int seconds)
     iRetryMs = std::max(0, seconds) * 1000;
 }
 
+void HttpQuery::SetHeadTimeout(int seconds)
+{
+    iHeadTimeoutMs = std::max(0, seconds) * 1000;
+}
+
 void HttpQuery::SetFollowRedirects(bool follow)
 {
     iFollowRedirects = follow;
@@ -266,6 +271,12 @@ void HttpQuery::OnRateWindow()
         Fail("the transfer is too slow");
 }
 
+void HttpQuery::OnHeadTimeout()
+{
+    if (StateIsOneOf({StateInProgress, StateRetryConnect}))
+        Fail("no complete answer head within " + QString::number(iHeadTimeoutMs / 1000) + " s");
+}
+
 bool HttpQuery::ContinueFromChunksLimit()
 {
     if (iHoldingBack && iReply && GetState() == StateInProgress) {
@@ -306,6 +317,7 @@ void HttpQuery::OnHttpReadyRead()
 {
     if (!iReply || sender() != iReply)
         return;
+    iHeadTimer->stop();
     if (iTimeoutMs > 0)
         iTimeoutTimer->start(iTimeoutMs);
     CheckAnswer();
@@ -451,6 +463,7 @@ void HttpQuery::OnHttpFinished()
             iResponseHeaders.insert(pair.first, pair.second);
     }
     iTimeoutTimer->stop();
+    iHeadTimer->stop(); // a head, or a network error: no head is on its way
     CheckAnswer();
     if (iAnswer == Answer::BadRange) {
         Fail("the answer does not continue at position " + QString::number(iRequestStart));
@@ -518,6 +531,9 @@ void HttpQuery::PrepareNetwork()
     connect(iRetryTimer, &QTimer::timeout, this, &HttpQuery::OnConnectionRetry);
     iRateTimer = new QTimer(this);
     connect(iRateTimer, &QTimer::timeout, this, &HttpQuery::OnRateWindow);
+    iHeadTimer = new QTimer(this);
+    iHeadTimer->setSingleShot(true);
+    connect(iHeadTimer, &QTimer::timeout, this, &HttpQuery::OnHeadTimeout);
 }
 
 QNetworkRequest HttpQuery::BuildRequest() const
@@ -572,12 +588,18 @@ bool HttpQuery::State2InProgress()
     connect(iReply, &QNetworkReply::readyRead, this, &HttpQuery::OnHttpReadyRead);
     connect(iReply, &QNetworkReply::downloadProgress, this, &HttpQuery::OnHttpDownloadProgress);
     connect(iReply, &QNetworkReply::finished, this, &HttpQuery::OnHttpFinished);
+    connect(iReply, &QNetworkReply::metaDataChanged, this, [this, reply = iReply] {
+        if (reply == iReply)
+            iHeadTimer->stop();
+    });
     connect(iReply, &QNetworkReply::sslErrors, this,
             [this](const QList<QSslError>&) { iCertificateFailed = true; });
     SetState(StateInProgress);
     if (iTimeoutMs > 0)
         iTimeoutTimer->start(iTimeoutMs);
     iRetryTimer->stop();
+    if (iHeadTimeoutMs > 0 && !iHeadTimer->isActive())
+        iHeadTimer->start(iHeadTimeoutMs);
     iWindowBytes = 0;
     if (iMinimumRate > 0 && iRateWindowMs > 0)
         iRateTimer->start(iRateWindowMs);
@@ -591,6 +613,7 @@ bool HttpQuery::State2Stopped()
     if (!StateIsOneOf({StateInProgress, StatePaused, StateChunksLimit, StateRetryConnect, StateRedirected}))
         return false;
     StopTimers();
+    iHeadTimer->stop();
     DetachReply();
     SetState(StateStopped);
     return true;
@@ -603,6 +626,7 @@ bool HttpQuery::State2Paused()
     if (!StateIsOneOf({StateInProgress, StateChunksLimit, StateRetryConnect, StateRedirected}))
         return false;
     StopTimers();
+    iHeadTimer->stop();
     DetachReply();
     SetState(StatePaused);
     return true;
@@ -660,6 +684,8 @@ bool HttpQuery::State2Completed()
         return false;
     }
     StopTimers();
+    if (iHeadTimer)
+        iHeadTimer->stop();
     DetachReply();
     iRedirectUrl.clear();
     SetState(StateCompleted);

@@ -90,6 +90,11 @@ public:
     // query retries, without one it ends with QueryError.
     void SetTimeout(int seconds);
     void SetRetryInterval(int seconds);
+    // Seconds within which an answer's head must have ended, counted from the first request
+    // without one: retries after silence go on counting, an answer's head or a network error
+    // starts the count anew. Past it the query ends with QueryError. The network module reads a
+    // head to its end before it handles an abort, so a head that goes on must not hold the query.
+    void SetHeadTimeout(int seconds);
     void SetFollowRedirects(bool follow);
     void SetPipelining(bool pipelining);
     // A transfer that brings fewer than bytesPerSecond bytes a second over a window of
@@ -149,6 +154,7 @@ private slots:
     void OnConnectionTimeout();
     void OnConnectionRetry();
     void OnRateWindow();
+    void OnHeadTimeout();
     bool ContinueFromChunksLimit();
     bool ContinueFromStartSignal();
     bool State2InProgress();
@@ -213,6 +219,8 @@ private:
     QTimer* iTimeoutTimer = nullptr;
     QTimer* iRetryTimer = nullptr;
     QTimer* iRateTimer = nullptr; // a window of the minimum rate
+    QTimer* iHeadTimer = nullptr; // runs while requests wait for an answer's head
+    int iHeadTimeoutMs = 0;
     int iTimeoutMs = 0;
     int iRetryMs = 0;
     qint64 iMinimumRate = 0; // bytes a second
