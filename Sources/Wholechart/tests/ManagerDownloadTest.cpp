@@ -447,6 +447,24 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"QuitWithoutStopCompleted", Stage::Completed, ManagerRun::Ending::QuitWithoutStop}),
     TestSupport::CaseName());
 
+// An archive without end (its answer announces no size) stops where its map's unpacked size and
+// tar's own bytes end; one that goes on beyond the size it announced stops there: either fails the
+// download with its own error, and the folder goes.
+TEST_F(ManagerDownloadTest, AnArchiveBeyondItsSizeFailsTheDownload)
+{
+    for (const char* faults : {R"({"only_path": "/maps/", "endless": true})",
+                               R"({"only_path": "/maps/", "overlong": 104857600})"}) {
+        SCOPED_TRACE(faults);
+        iService.server().control(R"({"reset": true})");
+        auto run = checkedManager();
+        iService.server().control(faults);
+        ASSERT_TRUE(run->download(kPackage));
+        EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultFailed});
+        EXPECT_EQ(run->map(kPackage).state, MapInfo::MapAvailable);
+        EXPECT_FALSE(TestSupport::exists(fullMapFolder()));
+    }
+}
+
 struct HostileHeadCase
 {
     const char* name;

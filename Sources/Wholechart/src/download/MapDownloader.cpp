@@ -43,17 +43,18 @@ void SyncFileSystem(const std::string& folder)
 } // namespace
 
 MapDownloader* MapDownloader::Create(const QString& mapId, const QString& url, const QString& targetPath,
-                                     const QByteArray& checksum, const Options& options, QThread* thread)
+                                     const QByteArray& checksum, qint64 unpackedSize, const Options& options,
+                                     QThread* thread)
 {
-    auto* downloader = new MapDownloader(mapId, url, targetPath, checksum, options);
+    auto* downloader = new MapDownloader(mapId, url, targetPath, checksum, unpackedSize, options);
     downloader->moveToThread(thread);
     return downloader;
 }
 
 MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
-                             const QByteArray& checksum, const Options& options)
+                             const QByteArray& checksum, qint64 unpackedSize, const Options& options)
     : iMapId(mapId), iTargetPath(targetPath), iChecksum(checksum), iSyncWhenDone(options.syncWhenDone),
-      iQueryThread(std::make_unique<QThread>()),
+      iUnpackedSize(unpackedSize), iQueryThread(std::make_unique<QThread>()),
       iExtractor(std::make_unique<tar::Extractor>(targetPath.toStdString())),
       iHasher(std::make_unique<StreamHasher>())
 {
@@ -185,7 +186,22 @@ void MapDownloader::Consume(const QByteArray& piece)
         iQuery->OnStop();
         return;
     }
+    if (BeyondItsSize()) {
+        FailExtraction(
+            QString("the archive goes on beyond the %1 bytes of its map and tar's own").arg(iUnpackedSize),
+            false);
+        iQuery->OnStop();
+        return;
+    }
     iHasher->Add(piece);
+}
+
+bool MapDownloader::BeyondItsSize() const
+{
+    if (iQuery->AnnouncedTotal() >= 0)
+        return false;
+    return iExtractor->Consumed() >
+           iUnpackedSize + kTarBytesPerEntry * iExtractor->Entries() + kTarBytesPerArchive;
 }
 
 void MapDownloader::FailExtraction(const std::exception& error)

@@ -465,8 +465,9 @@ IManager::Result Manager::StartDownload(const QString& mapId, const MapInfo& ent
 
     MapDownloader* downloader = nullptr;
     try {
-        downloader = MapDownloader::Create(mapId, entry.url, target + QDir::separator() + databaseName,
-                                           entry.checksum, iOptions.download, iDownloadThread.get());
+        downloader =
+            MapDownloader::Create(mapId, entry.url, target + QDir::separator() + databaseName, entry.checksum,
+                                  entry.sizeInBytes, iOptions.download, iDownloadThread.get());
     } catch (const std::exception& error) {
         LogImportant(tag,
                      QString("map %1 cannot be unpacked: %2").arg(mapId, QString::fromUtf8(error.what())));

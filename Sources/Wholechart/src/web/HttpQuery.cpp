@@ -350,6 +350,11 @@ void HttpQuery::TakeReplyBytes(bool all)
         if (bytes.isEmpty())
             return;
     }
+    const qint64 announced = iAnnouncedTotal.load();
+    if (announced >= 0 && iPosition.load() + bytes.size() > announced) {
+        Fail("the answer goes on beyond the " + QString::number(announced) + " bytes it announced");
+        return;
+    }
     int count = 0;
     bool wasEmpty = false;
     {
@@ -407,11 +412,25 @@ void HttpQuery::CheckAnswer()
         const auto range = ContentRange::Parse(iReply->rawHeader("Content-Range"));
         iAnswer = range && range->first == iRequestStart ? Answer::Data : Answer::BadRange;
         iSkip = 0;
-        return;
+    } else {
+        // A whole answer, also to a request that asked for a range: what we have already is skipped.
+        iAnswer = Answer::Data;
+        iSkip = iRequestStart;
     }
-    // A whole answer, also to a request that asked for a range: what we have already is skipped.
-    iAnswer = Answer::Data;
-    iSkip = iRequestStart;
+    iAnnouncedTotal.store(TotalOfAnswer());
+}
+
+// The size of the whole resource: a partial answer names it, or it is the rest plus the start.
+qint64 HttpQuery::TotalOfAnswer() const
+{
+    const QVariant length = iReply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 body = length.isValid() ? length.toLongLong() : -1;
+    if (iReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 206)
+        return body;
+    const auto range = ContentRange::Parse(iReply->rawHeader("Content-Range"));
+    if (range && range->total >= 0)
+        return range->total;
+    return body >= 0 ? iRequestStart + body : -1;
 }
 
 void HttpQuery::OnHttpDownloadProgress(qint64 received, qint64 total)
@@ -422,13 +441,7 @@ void HttpQuery::OnHttpDownloadProgress(qint64 received, qint64 total)
     CheckAnswer();
     if (iAnswer != Answer::Data || total < 0)
         return;
-    // The size of the whole resource: a partial answer names it, or it is the rest plus the start.
-    qint64 whole = total;
-    if (iReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 206) {
-        const auto range = ContentRange::Parse(iReply->rawHeader("Content-Range"));
-        whole = range && range->total >= 0 ? range->total : iRequestStart + total;
-    }
-    iHighestTotal = std::max(iHighestTotal, whole);
+    iHighestTotal = std::max(iHighestTotal, iAnnouncedTotal.load());
     EmitProgress();
 }
 
@@ -580,6 +593,7 @@ bool HttpQuery::State2InProgress()
     iRequestStart = iPosition.load();
     iSkip = 0;
     iAnswer = Answer::Unchecked;
+    iAnnouncedTotal.store(-1);
     iCertificateFailed = false;
     iReply = iOperation == OperationHead ? iManager->head(request) : iManager->get(request);
     if (!iReply)

@@ -40,6 +40,8 @@ namespace web {
 //
 // Only bytes of a 2xx answer are data. A request that resumes at position N must be answered
 // with 206 and a Content-Range beginning at N; a 200 answer instead is read from its byte N on.
+// The data never goes beyond the total size that the answer announced (Content-Range, or else
+// Content-Length): an answer that sends more ends the query with QueryError.
 class HttpQuery : public QObject
 {
     Q_OBJECT
@@ -128,6 +130,9 @@ public:
     // A chunk of TakeChunk that the consumer no longer reads and holds no copy of.
     void ReturnChunk(QByteArray chunk);
     qint64 Position() const { return iPosition.load(); }
+    // The resource's total size as the current answer announced it; -1 while unknown, or when the
+    // answer announced none (a body that ends with the connection, or chunked without a length).
+    qint64 AnnouncedTotal() const { return iAnnouncedTotal.load(); }
     State GetState() const { return static_cast<State>(iState.load()); }
 
 signals:
@@ -183,6 +188,7 @@ private:
     void PrepareNetwork();
     QNetworkRequest BuildRequest() const;
     void CheckAnswer();
+    qint64 TotalOfAnswer() const;
     // Moves what the reply holds to the chunks; unless all, not while the consumer is behind.
     void TakeReplyBytes(bool all);
     QByteArray ReadReply();
@@ -200,6 +206,7 @@ private:
     const QUrl iUrl;
     QUrl iRedirectUrl;
     std::atomic<qint64> iPosition{0};
+    std::atomic<qint64> iAnnouncedTotal{-1};
     qint64 iHighestTotal = 0;
     std::atomic<qint32> iState{StateInitial};
 
