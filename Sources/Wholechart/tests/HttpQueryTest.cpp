@@ -456,6 +456,20 @@ TEST_F(HttpQueryTlsTest, ATrustedCertificateIsAccepted)
     EXPECT_TRUE(run.data == iMap);
 }
 
+// Over TLS the head's time counts from the connection made, and a head that goes on still ends.
+TEST_F(HttpQueryTlsTest, AHeadThatHasNotEndedInItsTimeEndsTheQuery)
+{
+    trustTestCa();
+    iTlsServer->control(R"({"head_flood": 60})");
+    QueryRun run(HttpQuery::OperationGet, iTlsServer->baseUrl() + "/maps/map.tar", [](HttpQuery& query) {
+        downloadSettings()(query);
+        query.SetHeadTimeout(3);
+    });
+    run.query().OnStart();
+    ASSERT_TRUE(run.waitFinished(3 * kWaitMs));
+    EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
+}
+
 TEST_F(HttpQueryTlsTest, AnUntrustedCertificateFailsWithoutRetries)
 {
     QueryRun run(HttpQuery::OperationGet, iTlsServer->baseUrl() + "/maps/map.tar", downloadSettings());

@@ -52,8 +52,8 @@ public:
     {
         int timeoutSeconds = 15;
         int retrySeconds = 15;
-        // An answer head that has not ended this long after the first request still waiting for
-        // one fails the download (retries after silence go on counting).
+        // An answer head that has not ended this long after the server took the first request still
+        // waiting for one fails the download (retries after silence go on counting; see HttpQuery).
         int headTimeoutSeconds = 30;
         int chunksLimit = 1024;
         // Fewer bytes a second over the window count as a lost connection (then a retry): a drip

@@ -271,6 +271,12 @@ void HttpQuery::OnRateWindow()
         Fail("the transfer is too slow");
 }
 
+void HttpQuery::StartHeadTimer()
+{
+    if (iHeadTimeoutMs > 0 && !iHeadTimer->isActive())
+        iHeadTimer->start(iHeadTimeoutMs);
+}
+
 void HttpQuery::OnHeadTimeout()
 {
     if (StateIsOneOf({StateInProgress, StateRetryConnect}))
@@ -612,8 +618,12 @@ bool HttpQuery::State2InProgress()
     if (iTimeoutMs > 0)
         iTimeoutTimer->start(iTimeoutMs);
     iRetryTimer->stop();
-    if (iHeadTimeoutMs > 0 && !iHeadTimer->isActive())
-        iHeadTimer->start(iHeadTimeoutMs);
+    // Over TLS the count begins once the server has taken the connection: a network that swallows
+    // every packet is silence, which the retries wait out, not a head that goes on.
+    if (iReply->url().scheme() == "https")
+        connect(iReply, &QNetworkReply::encrypted, this, &HttpQuery::StartHeadTimer);
+    else
+        StartHeadTimer();
     iWindowBytes = 0;
     if (iMinimumRate > 0 && iRateWindowMs > 0)
         iRateTimer->start(iRateWindowMs);

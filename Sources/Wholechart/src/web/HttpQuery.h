@@ -93,9 +93,10 @@ public:
     void SetTimeout(int seconds);
     void SetRetryInterval(int seconds);
     // Seconds within which an answer's head must have ended, counted from the first request
-    // without one: retries after silence go on counting, an answer's head or a network error
-    // starts the count anew. Past it the query ends with QueryError. The network module reads a
-    // head to its end before it handles an abort, so a head that goes on must not hold the query.
+    // without one that the server took (sent, or over TLS once the connection is made): retries
+    // after silence go on counting, an answer's head or a network error starts the count anew.
+    // Past it the query ends with QueryError. The network module reads a head to its end before it
+    // handles an abort, so a head that goes on must not hold the query.
     void SetHeadTimeout(int seconds);
     void SetFollowRedirects(bool follow);
     void SetPipelining(bool pipelining);
@@ -159,6 +160,7 @@ private slots:
     void OnConnectionTimeout();
     void OnConnectionRetry();
     void OnRateWindow();
+    void StartHeadTimer();
     void OnHeadTimeout();
     bool ContinueFromChunksLimit();
     bool ContinueFromStartSignal();
