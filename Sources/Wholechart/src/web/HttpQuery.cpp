@@ -429,6 +429,10 @@ void HttpQuery::CheckAnswer()
 // The size of the whole resource: a partial answer names it, or it is the rest plus the start.
 qint64 HttpQuery::TotalOfAnswer() const
 {
+    // The network module unpacks an encoded body: its length says nothing about the data then.
+    const QByteArray encoding = iReply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return -1;
     const QVariant length = iReply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 body = length.isValid() ? length.toLongLong() : -1;
     if (iReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 206)
