@@ -498,15 +498,25 @@ class Run:
         check(x >= 0 and y >= 0 and x + width <= WIDTH and y + height <= HEIGHT, "the pop-up leaves the screen")
 
     def step2_plug_a(self):
+        # Two sticks: A is plugged while B is in use and waits; B, pulled while nothing is written
+        # onto it, leaves its place to A at once.
         offset = len(self.log())
-        self.pinger.phase = "A's check"
+        self.rig_command("plug B")
+        after = self.wait_states(["CheckingUsb", "CheckingForChartfixes", "ChartfixesAvailable"], 90, offset)
+        self.wait_log("onNdsFileTreeFinalized: Enter.", 60, after)
         self.rig_command("plug A")
+        self.wait_log("waits until the stick in use is removed", 30, after)
+        offset = len(self.log())
+        self.pinger.phase = "B's removal"
+        self.rig_command("unplug B")
+        offset = self.wait_states(["NoDeviceConnected"], 30, offset)
+        self.pinger.phase = "A's check"
         after = self.wait_states(["CheckingUsb", "CheckingForChartfixes", "ChartfixesAvailable"], 90, offset)
         # The check ends when the stick's files are written.
         self.wait_log("onNdsFileTreeFinalized: Enter.", 60, after)
         self.pinger.phase = None
         if not self.features["pop-up"]:
-            self.left_out.append("step 2 (plug A): the pop-up's checks and \"Manage maps\" need pop-up")
+            self.left_out.append("step 2 (plug A while B is in use, pull B): the pop-up's checks and \"Manage maps\" need pop-up")
             print("LEFT OUT the pop-up's part of step 2: pop-up not built yet", flush=True)
             return
         self.wait_shown("NdsPopupDialog/labelTitle", text="Updates available:")
@@ -882,7 +892,7 @@ class Run:
         begin = time.monotonic()
         self.set_up()
         self.step(1, "start", self.step1_start)
-        self.step(2, "plug A", self.step2_plug_a)
+        self.step(2, "plug A while B is in use, pull B", self.step2_plug_a)
         self.step(3, "update R1", self.step3_update)
         self.step(4, "delete R2", self.step4_delete)
         self.step(5, "stick A pulled mid-download", self.step5_remove_a)

@@ -155,6 +155,9 @@ void NdsStewardManager::OnTargetUsbRemoved()
     iEngine->ResetPackages();
     iFullMapDownloading = false;
     emit closeSelectionScreen();
+    // Other sticks are checked at once, or once the user has seen the removal (onUserSetIdle).
+    if (GetState() != ApplicationState::ErrorUsbRemoved)
+        iUsbManager->OnResumeUsbCheck();
 }
 
 void NdsStewardManager::OnNoUsbPresent()
@@ -215,4 +218,6 @@ void NdsStewardManager::onUserRetryDeviceChecking()
 void NdsStewardManager::onUserSetIdle()
 {
     SetState(ApplicationState::NoDeviceConnected);
+    // Sticks that stayed when the stick in use was pulled during work are checked now.
+    iUsbManager->OnResumeUsbCheck();
 }
