@@ -201,6 +201,7 @@ void FakeFullMapManager::OnSendReportMapSpace(qint64 mapSpace)
 
 void FakeFullMapManager::OnLocaleChanged(const QString& locale)
 {
+    iLocaleThread = QThread::currentThread();
     record("OnLocaleChanged", locale);
 }
 

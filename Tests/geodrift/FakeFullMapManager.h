@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QVector>
 
+#include <atomic>
+
 // The full-map manager behind NWholechart::IManager, for the supervisor's and the screens' tests: a
 // map table, the installed map's region and release cycle, the full-map-only and
 // mandatory-application-update flags set by the test; the requests it receives are recorded, and
@@ -48,6 +50,8 @@ public:
     // has one ("OnStartDownload M1", "OnStop").
     QStringList calls() const;
     void clearRequests();
+    // The thread the last locale change arrived on; null before the first.
+    QThread* localeThread() const { return iLocaleThread; }
 
     void emitDownloadProgress(const QString& mapId, qint64 bytesReceived, qint64 bytesTotal);
     void emitDownloadComplete(const QString& mapId, NWholechart::IManager::Result result);
@@ -89,6 +93,7 @@ private:
     bool iApplicationUpdateMandatory = false;
     QString iLatestApplicationVersion;
     QVector<Request> iRequests;
+    std::atomic<QThread*> iLocaleThread{nullptr};
 };
 
 // Runs a manager in a thread of its own while it exists, as the program runs the real one (its

@@ -61,21 +61,39 @@ StickStorage StickStorageReader::ReadNow(const QString& aStickPath)
 
 void StickStorageReader::Read(const QString& aStickPath)
 {
+    if (iReading && aStickPath == iStickPath) {
+        iReadAgain = true;
+        return;
+    }
+    start(aStickPath);
+}
+
+void StickStorageReader::start(const QString& aStickPath)
+{
     const quint64 request = ++iLastRequest;
+    iStickPath = aStickPath;
+    iReadAgain = false;
     if (aStickPath.isEmpty()) {
+        iReading = false;
         deliver(request, ReadNow(aStickPath));
         return;
     }
     const std::shared_ptr<Reply> reply = iReply;
     try {
         std::thread([reply, request, aStickPath] { reply->Post(request, ReadNow(aStickPath)); }).detach();
+        iReading = true;
     } catch (const std::system_error&) {
         // No thread to be had: the figures stay as they were until the next read.
+        iReading = false;
     }
 }
 
 void StickStorageReader::deliver(quint64 aRequest, const StickStorage& aStorage)
 {
-    if (aRequest == iLastRequest)
-        emit Storage(aStorage);
+    if (aRequest != iLastRequest)
+        return; // a volume asked for before the latest one
+    iReading = false;
+    if (iReadAgain)
+        start(iStickPath);
+    emit Storage(aStorage);
 }
