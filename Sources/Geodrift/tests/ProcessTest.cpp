@@ -289,9 +289,6 @@ TEST_F(ProcessTest, MissingTranslationLeavesTheLanguageUntranslated)
 // key of the update files, and a made-up sysfs tree with the stick mounted.
 TEST_F(ProcessTest, ChecksAStickOfAMadeUpSysfsTreeAgainstTheLocalServices)
 {
-#if !defined(GEODRIFT_PROGRAM_HAS_TEST_HOOKS)
-    GTEST_SKIP() << "the program is built without the test hooks that point it at the made-up tree";
-#endif
     TestSupport::TempDir machine;
     const std::string stick = machine.file("media/MY STICK");
     LodestarTest::WriteHeadUnitFiles(stick);
