@@ -30,6 +30,9 @@ NdsStewardManager::NdsStewardManager(std::unique_ptr<StickEngine> aEngine,
 {
     registerMetaTypes();
     connectParts();
+    iRemovalGrace.setSingleShot(true);
+    iRemovalGrace.setInterval(2 * UsbManager::kPollingIntervalMs);
+    connect(&iRemovalGrace, &QTimer::timeout, this, &NdsStewardManager::runHeldEnds);
     iFullMapManager->moveToThread(&iFullMapThread);
     iFullMapThread.start(QThread::InheritPriority);
 }
