@@ -161,8 +161,12 @@ void NdsStewardManager::OnTargetUsbRemoved()
     iPackagesStick.reset();
     iFullMapDownloading = false;
     emit closeSelectionScreen();
-    // Failures that waited for this removal end now, as if they had come after it.
+    // Failures that waited for this removal end now, as if they had come after it, before another
+    // stick is checked.
     runHeldEnds();
+    // Other sticks are checked at once, or once the user has seen the removal (onUserSetIdle).
+    if (GetState() != ApplicationState::ErrorUsbRemoved)
+        iUsbManager->OnResumeUsbCheck();
 }
 
 void NdsStewardManager::OnNoUsbPresent()
@@ -223,4 +227,6 @@ void NdsStewardManager::onUserRetryDeviceChecking()
 void NdsStewardManager::onUserSetIdle()
 {
     SetState(ApplicationState::NoDeviceConnected);
+    // Sticks that stayed when the stick in use was pulled during work are checked now.
+    iUsbManager->OnResumeUsbCheck();
 }
