@@ -862,9 +862,10 @@ TEST(SupervisorRemoval, AFailedWriteEndsInRemovedWhicheverReportComesFirst)
         PullThenFailure,
         FailureOnly,
     };
+    const char* const orderNames[] = {"failure, then the pull", "the pull, then the failure", "no pull"};
     for (const Work& work : {fullMap, update}) {
         for (const Order order : {FailureThenPull, PullThenFailure, FailureOnly}) {
-            SCOPED_TRACE(std::string(work.name) + " " + std::to_string(order));
+            SCOPED_TRACE(std::string(work.name) + ": " + orderNames[order]);
             SupervisorWorld world;
             world.bringToDerivedState();
             work.start(world);
@@ -885,6 +886,7 @@ TEST(SupervisorRemoval, AFailedWriteEndsInRemovedWhicheverReportComesFirst)
                     return !world.supervisor->IsDownloading() && !world.supervisor->IsFullMapDownloading();
                 },
                 20000));
+            EXPECT_EQ(world.supervisor->GetState(), expected);
         }
     }
 }
