@@ -25,10 +25,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -107,8 +109,9 @@ public:
             startFullMapService();
         WriteStick(stick());
         iUsb = new UsbManager([](std::unique_ptr<Scoutline::DiscoveryConfig>) { return nullptr; });
+        engine = new LodestarStickEngine;
         supervisor = std::make_unique<NdsStewardManager>(
-            std::make_unique<LodestarStickEngine>(),
+            std::unique_ptr<StickEngine>(engine),
             NWholechart::CreateManager(iConfig->fullMapSettings(), QStringLiteral("en_GB")),
             std::unique_ptr<IUsbManager>(iUsb), *iConfig);
         QObject::connect(supervisor.get(), &StewardManager::applicationStateChanged,
@@ -205,6 +208,8 @@ public:
 
     std::unique_ptr<FullMapService> service;
     std::unique_ptr<NdsStewardManager> supervisor;
+    // The supervisor's engine; gone with it.
+    LodestarStickEngine* engine = nullptr;
     std::vector<int> states;
 
 private:
@@ -509,14 +514,33 @@ TEST(SupervisorScenario, TheStickInUseIsPulledDuringAFetchAndTheOtherIsCheckedAf
 
 // --- The end of a supervisor ------------------------------------------------------------------
 
+// Before any stick the library thread was never started, and the full-map thread has ended when the
+// supervisor is gone.
 TEST(SupervisorEnd, BeforeAnyStick)
 {
     Scenario scenario;
+    const QThread& library = scenario.engine->LibraryThread();
+    EXPECT_FALSE(library.isRunning() || library.isFinished()) << "the library thread was started";
+    std::atomic<bool> libraryStarted{false};
+    QObject::connect(
+        &library, &QThread::started, &library, [&libraryStarted] { libraryStarted = true; },
+        Qt::DirectConnection);
+    QThread* fullMap = scenario.supervisor->GetFullMapManager()->thread();
+    ASSERT_NE(fullMap, QThread::currentThread());
+    EXPECT_TRUE(fullMap->isRunning());
+    std::atomic<bool> fullMapEnded{false};
+    QObject::connect(
+        fullMap, &QThread::finished, fullMap, [&fullMapEnded] { fullMapEnded = true; }, Qt::DirectConnection);
+    const QPointer<QThread> fullMapThread(fullMap);
+
     // Only the end is timed (the services' start-up depends on the machine's load), with room for a
     // loaded machine and the sanitizers: it fails when a thread is waited for without end.
     const auto start = std::chrono::steady_clock::now();
     scenario.supervisor.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_TRUE(fullMapEnded) << "the full-map thread still ran when the supervisor was gone";
+    EXPECT_TRUE(fullMapThread.isNull());
+    EXPECT_FALSE(libraryStarted);
 }
 
 TEST(SupervisorEnd, WhileAStickIsChecked)

@@ -15,12 +15,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMetaType>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -891,6 +898,91 @@ TEST(SupervisorRemoval, AFailedWriteEndsInRemovedWhicheverReportComesFirst)
     }
 }
 
+// --- The stick's free space --------------------------------------------------------------------
+
+// While a download writes onto the stick its volume is read every second (the screens show it and
+// the next download's size is tested against it); otherwise only when asked.
+TEST_F(SupervisorTest, TheStickIsReadEverySecondWhileADownloadWritesOntoIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(SupervisorWorld&, bool)> download;
+    };
+    const auto package = [](SupervisorWorld& aWorld, bool aOn) { aWorld.engine->SetDownloading(aOn); };
+    const auto fullMap = [](SupervisorWorld& aWorld, bool aOn) {
+        aWorld.supervisor->SetFullMapDownloading(aOn);
+    };
+    for (const Case& c : {Case{"a package", package}, Case{"a full map", fullMap}}) {
+        SCOPED_TRACE(c.name);
+        SupervisorWorld fresh;
+        QTemporaryDir stick;
+        QSignalSpy readings(fresh.supervisor.get(), &ScreenSupervisor::sendUsbStorageInfoChanged);
+        fresh.checkStick(stick.path());
+        EXPECT_TRUE(fresh.supervisor->GetUsbStorageInfo().pending);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readings.count() == 1; }, 20000));
+        const StickStorage first = fresh.supervisor->GetUsbStorageInfo();
+        EXPECT_FALSE(first.pending);
+        EXPECT_TRUE(first.valid && first.ready);
+        EXPECT_GT(first.bytesTotal, 0);
+        const auto* timer = fresh.supervisor->findChild<QTimer*>(QStringLiteral("stickStorageTimer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_FALSE(timer->isActive());
+
+        c.download(fresh, true);
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readings.count() >= 4; }, 20000)) << readings.count();
+
+        c.download(fresh, false);
+        EXPECT_FALSE(timer->isActive());
+    }
+}
+
+// A small file system of its own as the stick (a tmpfs; mounting it needs the right to, else the
+// test is skipped): while a full map is written onto it, the figures the screens get fall with it.
+TEST_F(SupervisorTest, TheStickFiguresFallAsADownloadFillsTheStick)
+{
+    QTemporaryDir mountPoint;
+    const QByteArray path = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=16m") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        path.constData(), [](const char* aPath) { ::umount2(aPath, MNT_DETACH); });
+
+    checkStick(mountPoint.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !supervisor->GetUsbStorageInfo().pending; }, 20000));
+    const StickStorage empty = supervisor->GetUsbStorageInfo();
+    EXPECT_EQ(empty.bytesTotal, 16 * 1024 * 1024);
+    supervisor->SetFullMapDownloading(true);
+
+    const qint64 written = 8 * 1024 * 1024;
+    QFile map(mountPoint.filePath("map.tar"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    ASSERT_EQ(map.write(QByteArray(written, 'm')), written);
+    map.close();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return supervisor->GetUsbStorageInfo().bytesFree <= empty.bytesFree - written; }, 20000))
+        << supervisor->GetUsbStorageInfo().bytesFree << " of " << empty.bytesFree;
+    EXPECT_EQ(supervisor->GetUsbStorageInfo().bytesTotal, empty.bytesTotal);
+}
+
+// A request while a read runs does not drop that read: its answer comes, and one more read follows
+// for all the requests meanwhile (a refresh every few megabytes of a download neither starves the
+// answers nor piles up reads).
+TEST(StickStorageReader, RequestsWhileAReadRunsAskForOneMoreRead)
+{
+    QTemporaryDir stick;
+    StickStorageReader reader;
+    QStringList answers;
+    QObject::connect(&reader, &StickStorageReader::Storage,
+                     [&answers](const StickStorage& aStorage) { answers << aStorage.rootPath; });
+    for (int request = 0; request < 10; ++request)
+        reader.Read(stick.path());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 20000)) << answers.size();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return answers.size() > 2; }, 500)) << answers.size();
+    EXPECT_EQ(answers, QStringList({stick.path(), stick.path()}));
+}
+
 // --- Start, keys, wiring ----------------------------------------------------------------------
 
 TEST_F(SupervisorTest, TheAccessKeyIsNeverLogged)
@@ -923,8 +1015,11 @@ TEST_F(SupervisorTest, QueuedTypesAreKnownByTheirNames)
 
 TEST_F(SupervisorTest, TheLocaleReachesTheFullMapManagerOnItsThread)
 {
+    QThread* managerThread = fullMap->thread();
+    ASSERT_NE(managerThread, QThread::currentThread()) << "the manager lives on a thread of its own";
     emit supervisor->localeChanged("de_DE");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fullMap->calls().contains("OnLocaleChanged de_DE"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fullMap->calls().contains("OnLocaleChanged de_DE"); }, 20000));
+    EXPECT_EQ(fullMap->localeThread(), managerThread);
 }
 
 TEST(RightToLeft, LanguagesLaidOutFromTheRight)

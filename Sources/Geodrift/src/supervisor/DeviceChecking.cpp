@@ -28,6 +28,7 @@ void NdsStewardManager::OnUsbCheckComplete(IUsbManager::CheckResult result, QStr
     iDeviceId = deviceId;
     iUsbStorageInfo = StickStorage{};
     iUsbStorageInfo.rootPath = iStickPath;
+    iUsbStorageInfo.pending = true;
     iStorageReader.Read(iStickPath);
     emit UpdateDeviceState();
     log("OnUsbCheckComplete", QStringLiteral("Device %1 connected").arg(deviceId), Logger::ELogImportant);

@@ -29,6 +29,9 @@ public:
     LodestarStickEngine();
     ~LodestarStickEngine() override;
 
+    // The thread the adapter and the finaliser move to with the first stick, started then.
+    const QThread& LibraryThread() const { return iLibraryThread; }
+
     void CreateModule(const QString& aStickPath, const QString& aUpdateSourceUri,
                       const QString& aCaBundlePath, NChartfix::TPreferredUpdateType aUpdateType) override;
     void ReleaseModule() override;

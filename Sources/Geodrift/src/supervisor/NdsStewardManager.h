@@ -21,6 +21,7 @@
 #include <vector>
 
 class ApplicationConfig;
+class QTimer;
 
 // The application's supervisor: it owns the engine of the checked stick (StickEngine: the engine
 // adapter with its package list and the stick finaliser), the full-map manager and the USB stick
@@ -35,7 +36,8 @@ class ApplicationConfig;
 // under its lock, its signals arrive queued); the finaliser runs on the engine's library thread
 // (requests and answers queued). The stick's root is iStickPath, the one path every step after
 // the check works below; iUsbStorageInfo holds only the volume's figures for the screens, read off
-// the GUI thread (StickStorageReader).
+// the GUI thread (StickStorageReader) and kept no older than about a second while a download
+// writes onto the stick (iStorageTimer).
 class NdsStewardManager : public ScreenSupervisor
 {
     Q_OBJECT
@@ -69,6 +71,7 @@ public:
     void SetPendingRequiredMapSpace(qint64 aBytes) override;
     void SetPendingReleasedMapSpace(qint64 aBytes) override;
     StickStorage GetUsbStorageInfo() const override;
+    void RefreshUsbStorageInfo() override;
     void UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate) override;
     void CancelUpdate(const PackagePtr& aPackage) override;
     void DeleteMap(const PackagePtr& aPackage) override;
@@ -134,6 +137,8 @@ private slots:
     // The finaliser's answer to the oldest request still open.
     void onFileTreeFinalizedByEngine(NChartfix::TError aError, bool aClearDownloadFlag);
     void onStickStorageRead(StickStorage aStorage);
+    // While a download writes onto the stick, its volume is read every second.
+    void followStickStorage();
 
 private:
     // A request to the finaliser, kept until it is answered.
@@ -177,6 +182,7 @@ private:
     bool isRemovalShown(const char* aOperation) const;
     void setDerivedState(ApplicationState aState);
     void toolUpdateStep();
+    bool isStickBeingWritten() const;
     void log(const char* aOperation, const QString& aText, int aLevel) const;
 
     ApplicationState iLastDerivedState = ApplicationState::CheckingForChartfixes;
@@ -190,6 +196,8 @@ private:
     QString iStickPath;
     StickStorage iUsbStorageInfo;
     StickStorageReader iStorageReader;
+    // Runs while a download writes onto the stick; a child named "stickStorageTimer".
+    QTimer* iStorageTimer;
     bool iFullMapDownloading = false;
     bool iCatalogCheckComplete = false;
     bool iFullMapCheckComplete = false;

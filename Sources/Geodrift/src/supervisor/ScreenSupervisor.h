@@ -48,8 +48,13 @@ public:
     virtual void SetPendingRequiredMapSpace(qint64 aBytes) = 0;
     virtual void SetPendingReleasedMapSpace(qint64 aBytes) = 0;
 
-    // The checked stick's volume, read when the stick was checked and after each change on it.
+    // The checked stick's volume as the latest reading found it: read when the stick was checked,
+    // after each change on it, every second while a download writes onto it, and whenever a screen
+    // asks. Pending until the stick's first reading has answered.
     virtual StickStorage GetUsbStorageInfo() const = 0;
+    // Asks for a new reading of the checked stick's volume, off the GUI thread; its answer comes
+    // with sendUsbStorageInfoChanged. Nothing without a checked stick.
+    virtual void RefreshUsbStorageInfo() = 0;
 
     // Map operations; each ends in sendUpdateMainWindowUI (possibly before it returns).
     virtual void UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate) = 0;
@@ -88,4 +93,6 @@ signals:
     void closeSelectionScreen();
     void sendUpdateMainWindowUI();
     void sendDownloadStatusChanged();
+    // GetUsbStorageInfo has a new reading.
+    void sendUsbStorageInfoChanged();
 };

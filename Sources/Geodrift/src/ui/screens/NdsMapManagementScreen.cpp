@@ -23,6 +23,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
 
@@ -43,6 +44,8 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
                 &NdsMapManagementScreen::onUpdateProgress);
         connect(iStewardManager, &ScreenSupervisor::sendDownloadStatusChanged, this,
                 &NdsMapManagementScreen::OnDownloadStatusChanged);
+        connect(iStewardManager, &ScreenSupervisor::sendUsbStorageInfoChanged, this,
+                &NdsMapManagementScreen::showStickStorage);
     }
 
     setupUi(this);
@@ -57,6 +60,11 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
 
     iFooter->setupUi(iFooterWidget);
     verticalLayout->addWidget(iFooterWidget);
+    // The form's sample figures are nobody's: nothing shows until the first refresh.
+    for (QProgressBar* bar : {iFooter->NavigationDeviceProgressBar, iFooter->MemoryDriveProgressBar})
+        bar->setValue(0);
+    iFooter->labelHeadUnitSpace->clear();
+    iFooter->labelUSBDriveSpace->clear();
 
     iNotificationBanner->setupUi(widgetNotificationBannerPlaceholder);
     iPreferencesNotificationBanner->setupUi(widgetPreferencesNotificationBannerPlaceholder);

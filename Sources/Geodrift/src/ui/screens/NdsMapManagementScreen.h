@@ -201,6 +201,9 @@ private:
     std::shared_ptr<NWholechart::IManager> fullMapManager() const;
     // A free-space bar's value; a space that gives none is logged and shows 0.
     void setSpaceBar(QProgressBar* bar, qint64 used, qint64 free, const char* operation);
+    // The stick's bar and text from the supervisor's latest reading; empty while the stick's
+    // first reading is pending.
+    void showStickStorage();
     // A message on the map-area page, the tabs locked as for every message.
     void showOnMapArea(NdsMessageScreen::MessageScreenType type, const QString& fullMapId);
     // "Installed maps" and "Add maps": the unsaved-preferences question, or the tab.

@@ -107,10 +107,23 @@ void NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace()
 {
     if (!iStewardManager)
         return;
+    // Read off this thread: its answer shows when it comes (showStickStorage), the latest till then.
+    iStewardManager->RefreshUsbStorageInfo();
+    showStickStorage();
+}
+
+void NdsMapManagementScreen::showStickStorage()
+{
     const char* operation = "OnUpdateMemoryDriveFreeSpace";
     const StickStorage storage = iStewardManager->GetUsbStorageInfo();
     log(operation, QStringLiteral("device location: %1").arg(storage.rootPath), Logger::ELogDetail);
 
+    QProgressBar* bar = iFooter->MemoryDriveProgressBar;
+    if (storage.pending) {
+        bar->setValue(0);
+        iFooter->labelUSBDriveSpace->clear();
+        return;
+    }
     qint64 free = 0;
     qint64 total = 0;
     if (storage.valid && storage.ready) {
@@ -122,7 +135,6 @@ void NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace()
     const qint64 used = qMax<qint64>(0, total - free);
     const QLatin1String colour(free <= kStickFullBytes ? kColourFull : kColourFree);
 
-    QProgressBar* bar = iFooter->MemoryDriveProgressBar;
     bar->setStyleSheet(QString::fromLatin1(MapScreen::kBarChunkStyle).arg(colour));
     setSpaceBar(bar, used, free, operation);
     iFooter->labelUSBDriveSpace->setText(freeSpaceText(colour, free, total));
