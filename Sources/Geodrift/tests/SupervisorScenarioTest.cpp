@@ -19,6 +19,7 @@
 #include "QtPrinters.h"
 
 #include <Chartfix/CKeyProvider.h>
+#include <Logger/LogCapture.h>
 #include <Wholechart/Wholechart.h>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,22 @@ public:
         return {};
     }
 
+    // The stick plugged in, and the user's updates of both regions fetched onto it: they wait
+    // there for the head unit.
+    bool updatesWaitOnTheStick()
+    {
+        plugIn();
+        if (!settlesIn(S::ChartfixesAvailable))
+            return false;
+        for (const int number : {1, 2}) {
+            const auto package = region(number);
+            if (!package)
+                return false;
+            supervisor->UpdateMap(package, false);
+        }
+        return settlesIn(S::PendingUpdates);
+    }
+
     std::unique_ptr<FullMapService> service;
     std::unique_ptr<NdsStewardManager> supervisor;
     // The supervisor's engine; gone with it.
@@ -295,14 +312,7 @@ TEST(SupervisorScenario, AMandatoryFullMapComesFirst)
 TEST(SupervisorScenario, UpdatedMapsWaitOnAStickThatChecksOut)
 {
     Scenario scenario;
-    scenario.plugIn();
-    ASSERT_TRUE(scenario.settlesIn(S::ChartfixesAvailable));
-    for (const int region : {1, 2}) {
-        const auto package = scenario.region(region);
-        ASSERT_TRUE(package) << region;
-        scenario.supervisor->UpdateMap(package, false);
-    }
-    ASSERT_TRUE(scenario.settlesIn(S::PendingUpdates));
+    ASSERT_TRUE(scenario.updatesWaitOnTheStick());
     EXPECT_EQ(
         run("cd " + shellQuote(scenario.updateFolder()) + " && md5sum -c --strict --quiet CHECKSUMS.MD5"), 0);
     EXPECT_EQ(run("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d else 1)' " +
@@ -346,6 +356,69 @@ TEST(SupervisorScenario, FilesBeingWrittenWhenTheCheckIsRetriedAreWrittenForTheN
         QTest::qWaitFor([&] { return scenario.supervisor->GetState() != S::CheckingForChartfixes; }, 60000));
     ASSERT_TRUE(scenario.quiet());
     ExpectTheStickChecksOut(scenario.updateFolder());
+}
+
+// The actions of an ACTIONS.JSON as python's json module reads them: "<region>:<operation>" each,
+// sorted.
+std::string ActionsIn(const std::string& aPath)
+{
+    const std::string script = "import json,sys\n"
+                               "out=[]\n"
+                               "def walk(node, key):\n"
+                               "    if 'operation' in node: out.append('%s:%s' % (key, node['operation']))\n"
+                               "    else:\n"
+                               "        for k, v in node.items(): walk(v, k)\n"
+                               "walk(json.load(open(sys.argv[1]))['actions'], '')\n"
+                               "print(' '.join(sorted(out)))\n";
+    std::string output;
+    const int status = run("python3 -c " + shellQuote(script) + " " + shellQuote(aPath), &output);
+    return status == 0 ? output : "<not json>";
+}
+
+// The user's fetched updates wait on the stick with their actions in ACTIONS.JSON. The stick is
+// pulled while its files are written and plugged in again before the finaliser has answered for
+// the old engine (the supervisor hears of the removal and the new check at once). Nothing is
+// written from the package list the pull emptied: while the new check has not read the stick
+// (here also because the full-map service is down until the user retries) ACTIONS.JSON stays as
+// it was, and once the stick is read it holds every action it held before, and checks out.
+TEST(SupervisorScenario, APullAndReplugWhileTheFilesAreWrittenKeepsTheUsersActions)
+{
+    for (const bool serviceDown : {false, true}) {
+        SCOPED_TRACE(serviceDown ? "full-map service down at the re-plug" : "full-map service up");
+        Scenario scenario;
+        ASSERT_TRUE(scenario.updatesWaitOnTheStick());
+        ASSERT_TRUE(scenario.quiet());
+        const std::string actionsFile = scenario.updateFolder() + "/packages/ACTIONS.JSON";
+        const std::string before = ActionsIn(actionsFile);
+        ASSERT_EQ(before, "1:UPDATE 2:UPDATE\n");
+
+        // Long enough to hash that the pull comes while the files are written.
+        ASSERT_EQ(run("truncate -s 1G " + shellQuote(scenario.updateFolder() + "/packages/BIG.NDS")), 0);
+        if (serviceDown)
+            scenario.service.reset();
+        LogCapture log;
+        scenario.supervisor->onUpdateActionsCheckSums(NChartfix::EErrorNone, false);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return log.contains("NdsAdditionalFilesWorker::generateChecksum",
+                                    "CheckSum file generation from scratch started");
+            },
+            20000));
+        scenario.supervisor->OnTargetUsbRemoved();
+        scenario.supervisor->OnUsbCheckStarted();
+        scenario.supervisor->OnUsbCheckComplete(IUsbManager::UsbValid,
+                                                QString::fromStdString(scenario.stick()), kStickId);
+
+        if (serviceDown) {
+            ASSERT_TRUE(scenario.settlesQuietlyIn(S::ErrorConnectionLost));
+            EXPECT_EQ(ActionsIn(actionsFile), before) << "nothing written before the stick is read";
+            scenario.startFullMapService();
+            scenario.supervisor->onUserRetryDeviceChecking();
+        }
+        ASSERT_TRUE(scenario.settlesQuietlyIn(S::PendingUpdates));
+        EXPECT_EQ(ActionsIn(actionsFile), before);
+        ExpectTheStickChecksOut(scenario.updateFolder());
+    }
 }
 
 // Every file below a folder with its MD5, as find and md5sum list them.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMetaType>
 #include <QSignalSpy>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -673,11 +675,14 @@ TEST_F(SupervisorTest, ADismissWhileJobsRunIsConsumedByTheNextFinalisation)
     supervisor->onUserDismiss();
     engine->activeJobs = false;
     QSignalSpy states(supervisor.get(), &StewardManager::applicationStateChanged);
+    // A full stick's answers first wait for a removal that does not come.
     emit engine->UpdateActionsCheckSums(NChartfix::EErrorNoStorageSpace, false);
     emit engine->FileTreeFinalized(NChartfix::EErrorNoStorageSpace, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !supervisor->IsDownloading(); }, 20000));
     EXPECT_TRUE(StatesOf(states).empty());
     emit engine->UpdateActionsCheckSums(NChartfix::EErrorNoStorageSpace, false);
     emit engine->FileTreeFinalized(NChartfix::EErrorNoStorageSpace, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty(); }, 20000));
     EXPECT_EQ(StatesOf(states), std::vector<int>{6});
 }
 
@@ -719,6 +724,59 @@ TEST_F(SupervisorTest, ARequestNotCarriedOutForItsOwnEngineIsNotAskedAgain)
     pullStick();
     emit engine->FileTreeFinalized(NChartfix::EErrorJobCancelled, false);
     EXPECT_EQ(engine->finalizations.size(), 2u);
+}
+
+// The stick is pulled while its files are being written and plugged in again; the old engine's
+// answer (not carried out) comes while the new check runs, or after it. The files are asked again
+// only from the package list that the new check read from the stick, never from the list the pull
+// emptied (ACTIONS.JSON written from it would drop the user's actions).
+TEST_F(SupervisorTest, AfterAPullAndReplugTheFilesAreAskedAgainFromWhatTheNewCheckRead)
+{
+    struct Case
+    {
+        const char* name;
+        bool answerAfterTheCheck;
+        // The engine's own report of the read catalog (as the real one sends it) writes the files.
+        bool catalogReport;
+    };
+    for (const Case& c : {Case{"answer while the new check runs", false, false},
+                          Case{"answer while the new check runs, catalog reported", false, true},
+                          Case{"answer after the new check", true, false}}) {
+        SCOPED_TRACE(c.name);
+        SupervisorWorld world;
+        world.bringToDerivedState();
+        world.installedMap(1, 5000)->updateInstalledPackageOperation(Installed::PackageUpdate, false);
+        emit world.engine->UpdateActionsCheckSums(NChartfix::EErrorNone, false);
+        ASSERT_EQ(world.engine->finalizations.size(), 1u);
+
+        world.pullStick();
+        world.checkStick();
+        const auto oldAnswer = [&] {
+            emit world.engine->FileTreeFinalized(NChartfix::EErrorJobCancelled, false);
+        };
+        if (!c.answerAfterTheCheck) {
+            oldAnswer();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(world.engine->finalizations.size(), 1u) << "nothing asked before the stick is read";
+        }
+        // The new check reads the stick: its ACTIONS.JSON still holds the action.
+        emit world.fullMap->UpdateInstallationPackagePrefixComplete();
+        emit world.fullMap->CheckComplete(IManager::ResultSuccess);
+        world.installedMap(1, 5000)->updateInstalledPackageOperation(Installed::PackageUpdate, false);
+        world.installedMap(2, 5000);
+        emit world.engine->CatalogUpdated();
+        if (c.catalogReport)
+            emit world.engine->UpdateActionsCheckSums(NChartfix::EErrorNone, true);
+        if (c.answerAfterTheCheck)
+            oldAnswer();
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(world.engine->finalizations.size(), 2u) << "asked again once";
+        const auto& again = world.engine->finalizations[1];
+        EXPECT_EQ(again.stickPath, kStick);
+        ASSERT_EQ(again.selection.size(), 1u);
+        EXPECT_EQ(again.selection[0].regionId, 1);
+    }
 }
 
 TEST_F(SupervisorTest, RetryingTheDeviceCheckOnlyAfterAConnectionOrSpaceProblem)
@@ -769,9 +827,74 @@ TEST_F(SupervisorTest, EndsOfAFullMapDownload)
             fresh.usb->connected.clear();
         QSignalSpy status(fresh.supervisor.get(), &ScreenSupervisor::sendDownloadStatusChanged);
         c.end(fresh);
+        // A failure on a stick that seems present first waits for a removal.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fresh.supervisor->IsFullMapDownloading(); }, 20000))
+            << c.name;
         EXPECT_EQ(fresh.supervisor->GetState(), c.expected) << c.name;
-        EXPECT_FALSE(fresh.supervisor->IsFullMapDownloading()) << c.name;
         EXPECT_EQ(status.count(), 1) << c.name;
+    }
+}
+
+// A pulled stick's write fails before the discovery reports the removal (it polls every second),
+// or after it: either way the user reads that the stick was removed. A failure without a removal
+// keeps the screen as it is for two polls, then shows its own state.
+TEST(SupervisorRemoval, AFailedWriteEndsInRemovedWhicheverReportComesFirst)
+{
+    struct Work
+    {
+        const char* name;
+        std::function<void(SupervisorWorld&)> start;
+        std::function<void(SupervisorWorld&)> fail;
+        S failed; // the failure's own state
+    };
+    const Work fullMap{
+        "full map",
+        [](SupervisorWorld& t) {
+            t.supervisor->SetFullMapDownloading(true);
+            t.supervisor->SetState(S::FullMapDownloading);
+        },
+        [](SupervisorWorld& t) { emit t.fullMap->DownloadComplete("M", IManager::ResultFailed); },
+        S::DeviceIsUpToDate};
+    const Work update{"update",
+                      [](SupervisorWorld& t) { t.supervisor->UpdateMap(t.installedMap(1, 5000), false); },
+                      [](SupervisorWorld& t) {
+                          // The fetch could not write; the files are written with its error.
+                          emit t.engine->UpdateActionsCheckSums(NChartfix::EErrorNoWriteAccess, false);
+                          emit t.engine->FileTreeFinalized(NChartfix::EErrorNoWriteAccess, true);
+                      },
+                      S::ErrorUsbFull};
+    enum Order
+    {
+        FailureThenPull,
+        PullThenFailure,
+        FailureOnly,
+    };
+    const char* const orderNames[] = {"failure, then the pull", "the pull, then the failure", "no pull"};
+    for (const Work& work : {fullMap, update}) {
+        for (const Order order : {FailureThenPull, PullThenFailure, FailureOnly}) {
+            SCOPED_TRACE(std::string(work.name) + ": " + orderNames[order]);
+            SupervisorWorld world;
+            world.bringToDerivedState();
+            work.start(world);
+            const S working = world.supervisor->GetState();
+            if (order == PullThenFailure)
+                world.pullStick();
+            work.fail(world);
+            if (order != PullThenFailure) {
+                EXPECT_EQ(world.supervisor->GetState(), working)
+                    << "the screen stays while a removal may come";
+            }
+            if (order == FailureThenPull)
+                world.pullStick();
+            const S expected = order == FailureOnly ? work.failed : S::ErrorUsbRemoved;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return world.supervisor->GetState() == expected; }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return !world.supervisor->IsDownloading() && !world.supervisor->IsFullMapDownloading();
+                },
+                20000));
+            EXPECT_EQ(world.supervisor->GetState(), expected);
+        }
     }
 }
 

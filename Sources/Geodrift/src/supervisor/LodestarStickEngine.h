@@ -63,9 +63,9 @@ public slots:
                           QString aStickPath, bool aTrimCatalog) override;
 
 signals:
-    // To the finaliser on the library thread (queued).
+    // To the finaliser on the library thread (queued), for the stick the adapter drives now.
     void finalizeNdsFileTree(NChartfix::TError aError, NChartfix::TInstalledPackageSelection aSelection,
-                             QString aDevicePath, bool aTrimCatalog);
+                             QString aDevicePath, bool aTrimCatalog, quint64 aStick);
 
 private:
     QSharedPointer<LodestarLibraryAdapter> iLibraryAdapter;

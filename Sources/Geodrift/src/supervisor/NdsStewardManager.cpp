@@ -33,6 +33,9 @@ NdsStewardManager::NdsStewardManager(std::unique_ptr<StickEngine> aEngine,
     iStorageTimer->setObjectName(QStringLiteral("stickStorageTimer"));
     iStorageTimer->setInterval(1000);
     connectParts();
+    iRemovalGrace.setSingleShot(true);
+    iRemovalGrace.setInterval(2 * UsbManager::kPollingIntervalMs);
+    connect(&iRemovalGrace, &QTimer::timeout, this, &NdsStewardManager::runHeldEnds);
     iFullMapManager->moveToThread(&iFullMapThread);
     iFullMapThread.start(QThread::InheritPriority);
 }

@@ -11,10 +11,14 @@
 #include <Wholechart/IManager.h>
 
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ApplicationConfig;
 class QTimer;
@@ -143,12 +147,35 @@ private:
         NChartfix::TError error;
         bool trim;
         QString stickPath;
+        quint64 deviceId;
         quint64 engine; // iEngineGeneration when it was made
+    };
+    // The files of a stick that the finaliser could not write for an engine that has been
+    // replaced; asked again once the package list has been read from that stick.
+    struct OwedFinalization
+    {
+        quint64 deviceId;
+        QString stickPath;
+        bool trim;
     };
 
     void registerMetaTypes();
     void connectParts();
     void generateActionsCheckSums(NChartfix::TError aError, bool aTrimCatalog);
+    // A request that the replaced engine did not carry out, asked again from the package list read
+    // from the stick, now or once the check has read it.
+    void askAgain(const Finalization& aRequest);
+    void askOwedFinalization();
+    // The package list is the one a completed check read from the stick in use.
+    bool packagesReadFromStick() const;
+    // The finaliser's (or the engine's) answer, through the wait for a removal (endOrAwaitRemoval).
+    void endFinalization(NChartfix::TError aError, bool aClearDownloadFlag);
+    void endFullMapDownload(NWholechart::IManager::Result aResult);
+    // Runs aEnd now; or, when aStickFailure (work writing onto the stick failed) while the stick
+    // still seems present, or while an earlier end waits, only after the removal that a pulled
+    // stick's failure precedes: when it comes (OnTargetUsbRemoved), or when iRemovalGrace ends.
+    void endOrAwaitRemoval(bool aStickFailure, std::function<void()> aEnd);
+    void runHeldEnds();
     // Sets the state unless the stick's removal is being shown (it stays until the user goes idle
     // or a new check starts); answers whether it was set.
     bool setStateUnlessRemoved(ApplicationState aState, const char* aOperation);
@@ -187,4 +214,10 @@ private:
     // Counts the engines made for sticks; an answer for an older one was not carried out for it.
     quint64 iEngineGeneration = 0;
     std::deque<Finalization> iFinalizations;
+    // The stick whose package list a completed check read; none after a removal.
+    std::optional<quint64> iPackagesStick;
+    std::optional<OwedFinalization> iOwedFinalization;
+    // Two of the discovery's polls: a pulled stick's writes fail before a poll reports it gone.
+    QTimer iRemovalGrace;
+    std::vector<std::function<void()>> iHeldEnds;
 };
