@@ -252,6 +252,14 @@ private:
     void selectTabOfButton(int tab);
     // Opens a web page in the browser; "%1" in the pattern is the language code of the links.
     void openLocalisedPage(const QString& pattern) const;
+    // What onUpdateMainWindowUI does when no RefreshBatch holds it back.
+    void refreshMainWindow();
+
+    // While one lives, the refreshes asked for wait and run once when the outermost one ends. A
+    // full refresh rebuilds every row and styles the whole window again, which costs the GUI
+    // thread tens of milliseconds; a map operation asks for one before it returns and its button's
+    // handler asks again, so a single press used to pay two or three times for the same result.
+    class RefreshBatch;
 
     bool iSkipSoftwareUpdateQuestion = false;
     bool iSoftwareUpdateDeferred = false;
@@ -286,4 +294,6 @@ private:
     bool iWasVisible = false;
     PackageList iMarkedForDeletion;
     int iCurrentTab = MapTabChartfixes; // a MapTab from 0 to 3
+    int iRefreshBatches = 0;            // RefreshBatch objects alive
+    bool iRefreshWaiting = false;       // a refresh was asked for while one was alive
 };

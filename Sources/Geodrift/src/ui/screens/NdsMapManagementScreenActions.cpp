@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -55,6 +56,22 @@ QString objectNameOf(const QObject* object)
 }
 
 } // namespace
+
+class NdsMapManagementScreen::RefreshBatch
+{
+public:
+    explicit RefreshBatch(NdsMapManagementScreen& screen) : iScreen(screen) { ++iScreen.iRefreshBatches; }
+    ~RefreshBatch()
+    {
+        if (--iScreen.iRefreshBatches == 0 && std::exchange(iScreen.iRefreshWaiting, false))
+            iScreen.refreshMainWindow();
+    }
+    RefreshBatch(const RefreshBatch&) = delete;
+    RefreshBatch& operator=(const RefreshBatch&) = delete;
+
+private:
+    NdsMapManagementScreen& iScreen;
+};
 
 // --- Tab buttons ---------------------------------------------------------------------------------
 
@@ -140,6 +157,14 @@ void NdsMapManagementScreen::onShowMessageDiscardSettings()
 void NdsMapManagementScreen::onUpdateMainWindowUI()
 {
     logEnter("onUpdateMainWindowUI");
+    if (iRefreshBatches > 0)
+        iRefreshWaiting = true;
+    else
+        refreshMainWindow();
+}
+
+void NdsMapManagementScreen::refreshMainWindow()
+{
     if (isVisible()) {
         iWasVisible = true;
         showSelectedMapsTab(MapTabRemembered);
@@ -231,7 +256,10 @@ void NdsMapManagementScreen::onCheckBoxMarked()
 void NdsMapManagementScreen::onDeleteMapsPressed()
 {
     logEnter("onDeleteMapsPressed");
-    // A copy: each deletion may rebuild the screen before it returns.
+    // Each deletion asks for a refresh before it returns, and so does the end of the mode: one
+    // refresh, after the last of them, shows the same.
+    RefreshBatch batch(*this);
+    // A copy: each deletion may change the screen before it returns.
     const PackageList selection = iMarkedForDeletion;
     for (const PackagePtr& package : selection)
         iStewardManager->DeleteMap(package);
@@ -268,6 +296,9 @@ NdsMapManagementScreen::PackagePtr NdsMapManagementScreen::pressedPackage(QObjec
 
 void NdsMapManagementScreen::onButtonMapActionPressed()
 {
+    // The download's start or cancel asks for a refresh before it returns and the handler asks
+    // again once it is over: one refresh, at the end, shows the same.
+    RefreshBatch batch(*this);
     QObject* button = sender();
     PackagePtr package;
     {
