@@ -718,15 +718,25 @@ class Run:
         check(names, "the language list %s has no %s" % (combo.get("items"), language))
         language = names[0]
         self.click("NdsPreferencesScreen/comboBoxLanguage")
-        time.sleep(0.3)
+        check(wait_until(lambda: any(window["class"] == "QComboBoxPrivateContainer" for window in self.probe.windows()),
+                         10), "the language list did not open")
         steps = combo["items"].index(language) - combo["current"]
         self.desktop.keys(*(["Down"] * steps if steps > 0 else ["Up"] * -steps), "Return")
         check(wait_until(lambda: self.probe.widget("NdsPreferencesScreen/comboBoxLanguage").get("text") == language, 5),
               "the language list does not show %s" % language)
 
     def save_preferences(self):
+        """Saves the settings and waits until preferences.json is written anew."""
+        def written():
+            try:
+                status = os.stat(self.preferences_path)
+                return status.st_ino, status.st_mtime_ns
+            except FileNotFoundError:
+                return None
+
+        before = written()
         self.click("NdsPreferencesScreen/pushButtonSavePreferences")
-        time.sleep(0.5)
+        check(wait_until(lambda: written() not in (None, before), 10), "the save wrote no preferences.json")
 
     def step7_settings(self):
         self.open_settings()

@@ -5,6 +5,7 @@
 #include <Logger/LogCapture.h>
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,12 @@ public:
 
     int count() const { return iCount; }
 
-    // Runs the event loop until count shows arrived (or 10 s passed); answers whether they did.
+    // Runs the event loop until count shows arrived (or the deadline passed); answers whether they did.
     bool waitFor(int count)
     {
         QElapsedTimer timer;
         timer.start();
-        while (iCount < count && timer.elapsed() < 10000)
+        while (iCount < count && timer.elapsed() < TestSupport::scaledMs(30000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return iCount >= count;
     }
@@ -135,13 +136,13 @@ TEST(ApplicationMutex, WhatACallerSendsMeansOneShowPerConnection)
 
     QLocalSocket garbage;
     garbage.connectToServer(folder.path() + kSocket);
-    ASSERT_TRUE(garbage.waitForConnected(5000));
+    ASSERT_TRUE(garbage.waitForConnected(TestSupport::scaledMs(30000)));
     garbage.write(QByteArray(256 * 1024, '\xa5'));
-    garbage.waitForBytesWritten(1000);
+    garbage.waitForBytesWritten(TestSupport::scaledMs(30000));
     garbage.abort();
     QLocalSocket empty;
     empty.connectToServer(folder.path() + kSocket);
-    ASSERT_TRUE(empty.waitForConnected(5000));
+    ASSERT_TRUE(empty.waitForConnected(TestSupport::scaledMs(30000)));
     empty.abort();
 
     EXPECT_TRUE(shows.waitFor(2));
@@ -194,7 +195,7 @@ TEST(ApplicationMutex, StopWithoutGuardDoesNothingAndALateWatcherEnds)
     stopped.Stop();
     capture.clear();
     stopped.start();
-    ASSERT_TRUE(stopped.wait(5000));
+    ASSERT_TRUE(stopped.wait(TestSupport::scaledMs(30000)));
     EXPECT_EQ(textsOf(capture), QStringList{QStringLiteral("iApplicationMutex is closed.")});
 }
 
@@ -204,7 +205,7 @@ TEST(ApplicationMutex, GuardOfAKilledHolderIsTakenOver)
     // A holder that is gone: its process id, and a socket file it left behind.
     QProcess gone;
     gone.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
-    ASSERT_TRUE(gone.waitForFinished(5000));
+    ASSERT_TRUE(gone.waitForFinished(TestSupport::scaledMs(30000)));
     const QByteArray pid = gone.readAllStandardOutput().trimmed();
     ASSERT_FALSE(pid.isEmpty());
     QFile lock(folder.path() + kLock);

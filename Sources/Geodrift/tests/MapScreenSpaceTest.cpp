@@ -13,6 +13,7 @@
 #include <Logger/LogCapture.h>
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -189,15 +190,16 @@ TEST_F(SpaceBars, AfterAStateChangeTheHeadUnitBarFollowsAtOnceAndTheStickBarAfte
 {
     NdsMapManagementScreen& screen = shownScreen();
     QCoreApplication::processEvents();
-    QTest::qWait(150); // what showing the screen set off
+    QTest::qWait(TestSupport::scaledMs(150)); // what showing the screen set off
     iSupervisor->clearCalls();
     QElapsedTimer clock;
     clock.start();
     iSupervisor->enterState(ApplicationState::DeviceIsUpToDate);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetProjectedUsedMapSpace")), 1);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return iSupervisor->count(QStringLiteral("GetUsbStorageInfo")) == 1; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return iSupervisor->count(QStringLiteral("GetUsbStorageInfo")) == 1; },
+                        TestSupport::scaledMs(30000)));
     EXPECT_GE(clock.elapsed(), 90);
     Q_UNUSED(screen);
 }

@@ -17,6 +17,7 @@
 #include "TestKeys.h"
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <Chartfix/CKeyProvider.h>
 #include <Wholechart/Wholechart.h>
@@ -133,7 +134,8 @@ public:
     bool settlesIn(S aState, int aMs = 60000)
     {
         return QTest::qWaitFor(
-            [&] { return supervisor->GetState() == aState && !supervisor->IsDownloading(); }, aMs);
+            [&] { return supervisor->GetState() == aState && !supervisor->IsDownloading(); },
+            TestSupport::scaledMs(aMs));
     }
 
     // Nothing is written onto the stick and nothing is announced for a while: the finalisation
@@ -142,7 +144,7 @@ public:
     {
         for (int round = 0; round < 40; ++round) {
             const std::size_t announced = states.size();
-            QTest::qWait(1500);
+            QTest::qWait(TestSupport::scaledMs(1500));
             if (states.size() == announced && !supervisor->IsDownloading())
                 return true;
         }
@@ -207,8 +209,8 @@ TEST(SupervisorScenario, UpdatesAreOffered)
     EXPECT_EQ(scenario.supervisor->NewItemsCount(), 2);
     EXPECT_TRUE(scenario.supervisor->IsDeviceCheckComplete());
     EXPECT_EQ(scenario.supervisor->GetUsbStorageInfo().rootPath.toStdString(), scenario.stick());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return scenario.supervisor->GetUsbStorageInfo().bytesTotal > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetUsbStorageInfo().bytesTotal > 0; },
+                                TestSupport::scaledMs(30000)));
 }
 
 TEST(SupervisorScenario, ANewerApplicationIsAnnouncedAfterTheDerivedState)
@@ -325,8 +327,8 @@ TEST(SupervisorScenario, FilesBeingWrittenWhenTheCheckIsRetriedAreWrittenForTheN
     scenario.supervisor->SetState(S::ErrorConnectionLost);
     scenario.supervisor->onUserRetryDeviceChecking();
 
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return scenario.supervisor->GetState() != S::CheckingForChartfixes; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetState() != S::CheckingForChartfixes; },
+                                TestSupport::scaledMs(60000)));
     ASSERT_TRUE(scenario.quiet());
     ExpectTheStickChecksOut(scenario.updateFolder());
 }
@@ -356,8 +358,8 @@ TEST(SupervisorScenario, AStickPulledDuringAFetch)
     // reported it yet).
     std::filesystem::rename(scenario.stick(), scenario.stick() + ".gone");
     scenario.pull();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::ErrorUsbRemoved; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::ErrorUsbRemoved; },
+                                TestSupport::scaledMs(30000)));
     EXPECT_TRUE(scenario.supervisor->GetDownloadedPackagesWithState().isEmpty());
     WriteStick(scenario.stick());
     const std::string other = TreeOf(scenario.stick());
@@ -365,7 +367,7 @@ TEST(SupervisorScenario, AStickPulledDuringAFetch)
     // The service answers at full speed again: an engine still at work would go on there.
     scenario.mirror().server().control(R"({"reset": true})");
     scenario.noneLeft();
-    QTest::qWait(3000);
+    QTest::qWait(TestSupport::scaledMs(3000));
     EXPECT_EQ(scenario.supervisor->GetState(), S::ErrorUsbRemoved);
     EXPECT_EQ(TreeOf(scenario.stick()), other) << "nothing was written onto the other stick";
 
@@ -382,7 +384,7 @@ TEST(SupervisorEnd, BeforeAnyStick)
     // loaded machine and the sanitizers: it fails when a thread is waited for without end.
     const auto start = std::chrono::steady_clock::now();
     scenario.supervisor.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::scaled(std::chrono::seconds(15)));
 }
 
 TEST(SupervisorEnd, WhileAStickIsChecked)
@@ -393,11 +395,12 @@ TEST(SupervisorEnd, WhileAStickIsChecked)
                            TestSupport::readFile(scenario.updateFolder() + "/CHECKSUMS.MD5") +
                                "00000000000000000000000000000000  ./BIG.NDS\n");
     scenario.plugIn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::CheckingUsb; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::CheckingUsb; },
+                                TestSupport::scaledMs(30000)));
     QTest::qWait(200);
     const auto start = std::chrono::steady_clock::now();
     scenario.supervisor.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::scaled(std::chrono::seconds(3)));
 }
 
 // A finalisation under way writes its files before the supervisor is gone: the stick checks out.

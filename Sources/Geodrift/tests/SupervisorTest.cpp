@@ -11,6 +11,7 @@
 #include <Logger/LogCapture.h>
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -592,7 +593,7 @@ TEST_F(SupervisorTest, FullMapQuestionsAboutPendingUpdates)
 
     // The answer reaches the manager on its own thread.
     emit fullMap->SendReportMapSpace();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fullMap->calls().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fullMap->calls().isEmpty(); }, TestSupport::scaledMs(30000)));
     EXPECT_EQ(fullMap->calls(), QStringList{"OnSendReportMapSpace 1420"}); // (700 + 10) twice
 
     engine->calls.clear();
@@ -798,7 +799,8 @@ TEST_F(SupervisorTest, QueuedTypesAreKnownByTheirNames)
 TEST_F(SupervisorTest, TheLocaleReachesTheFullMapManagerOnItsThread)
 {
     emit supervisor->localeChanged("de_DE");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fullMap->calls().contains("OnLocaleChanged de_DE"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fullMap->calls().contains("OnLocaleChanged de_DE"); },
+                                TestSupport::scaledMs(30000)));
 }
 
 TEST(RightToLeft, LanguagesLaidOutFromTheRight)

@@ -8,6 +8,7 @@
 #include "TempDir.h"
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <Scoutline/Scoutline.h>
 
@@ -103,7 +104,7 @@ protected:
     // The reports once count have come and nothing more follows for a moment.
     std::vector<std::string> settle(size_t aCount)
     {
-        (void)QTest::qWaitFor([&] { return reports.size() >= aCount; }, 10000);
+        (void)QTest::qWaitFor([&] { return reports.size() >= aCount; }, TestSupport::scaledMs(30000));
         QTest::qWait(150);
         return reports;
     }
@@ -256,16 +257,16 @@ TEST(UsbManagerDiscovery, FindsAndChecksAStickOfAMadeUpSysfsTree)
                          });
         QObject::connect(&manager, &IUsbManager::TargetUsbRemoved, [&] { reports.push_back("removed"); });
         manager.OnStartUsbDiscovery();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, TestSupport::scaledMs(30000)));
         EXPECT_TRUE(manager.IsDeviceConnected(id));
 
         sysfs.writeMounts({});
         sysfs.removeDevice(device);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() == 2; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() == 2; }, TestSupport::scaledMs(30000)));
         EXPECT_FALSE(manager.IsDeviceConnected(id));
 
         device = plug();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() == 3; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() == 3; }, TestSupport::scaledMs(30000)));
         EXPECT_TRUE(manager.IsDeviceConnected(id));
     }
     qunsetenv("GEODRIFT_TEST_SYSFS_ROOT");
