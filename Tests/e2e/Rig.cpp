@@ -2,7 +2,7 @@
 // mirror, the full-map service with one map, and the machine's made-up sysfs tree into which the
 // sticks are plugged. The driver (run.py) starts it and talks to it over its standard streams.
 //
-//   geodrift_e2e_rig <folder>
+//   geodrift_e2e_rig <folder> [--map-mib N]
 //
 // It writes everything below <folder>, starts both services on free ports of 127.0.0.1 and
 // prints one JSON line: the ports, the services' keys, the key that checks the update files'
@@ -22,6 +22,7 @@
 #include "TestKeys.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -36,8 +37,10 @@ namespace {
 
 constexpr const char* kInstalledMap = "CP-VL-ZEPH.NAM.NDS-1.0.0";
 constexpr const char* kOfferedMap = "CP-VL-ZEPH.NAM.NDS-2.0.0";
-// Large enough that a paced download lasts through several clicks, small enough for CI.
+// Large enough that a paced download lasts through several clicks, small enough for CI. A demo
+// that wants a download to watch asks for a larger one with --map-mib.
 constexpr std::uint64_t kMapBytes = 4u << 20;
+constexpr std::uint64_t kLargestMapMib = 1024;
 
 // The product of the generated set on the stick: region 1 installed with an update waiting,
 // region 2 installed at the newest version, region 3 only in the catalog.
@@ -93,8 +96,13 @@ std::string quoted(const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: geodrift_e2e_rig <folder>\n";
+    std::uint64_t mapBytes = kMapBytes;
+    if (argc == 4 && std::string(argv[2]) == "--map-mib") {
+        const std::uint64_t mib = std::strtoull(argv[3], nullptr, 10);
+        mapBytes = (mib >= 1 && mib <= kLargestMapMib) ? mib << 20 : 0;
+    }
+    if ((argc != 2 && argc != 4) || mapBytes == 0) {
+        std::cerr << "usage: geodrift_e2e_rig <folder> [--map-mib 1.." << kLargestMapMib << "]\n";
         return 2;
     }
     const std::string folder = fs::absolute(argv[1]).string();
@@ -109,11 +117,11 @@ int main(int argc, char** argv)
             writeStick(stick.folder, generated);
 
         const std::string archive = folder + "/map.tar";
-        TarArchives::MakeMapArchive(archive, kMapBytes);
+        TarArchives::MakeMapArchive(archive, mapBytes);
         FullMapService fullMap;
         fullMap.related(kInstalledMap, {kOfferedMap});
         FullMapDocuments::Package package;
-        package.unpackedSize = std::to_string(2 * kMapBytes);
+        package.unpackedSize = std::to_string(2 * mapBytes);
         fullMap.offer(package, fullMap.map("map.tar", archive), "North America");
         ServedMirror mirror(generated.mirrorDir());
         FakeSysfs sysfs(folder + "/machine");

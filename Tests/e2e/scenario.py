@@ -47,6 +47,30 @@ REMOVED_TEXT = ("The USB stick has been removed while the system was still acces
                 "corrupted data.")
 
 
+def world_environment(world):
+    """The test hooks' variables that point the program at the rig's world: its services with their
+    keys, and the made-up sysfs tree and mount table its sticks are plugged into."""
+    return {
+        "GEODRIFT_TEST_UPDATE_PORT": str(world["updatePort"]),
+        "GEODRIFT_TEST_QB60_PORT": str(world["fullMapPort"]),
+        "GEODRIFT_TEST_QB61_PORT": str(world["fullMapPort"]),
+        "LODESTAR_UPDATE_SERVICE_KEY": world["updateKey"],
+        "WHOLECHART_QB60_API_KEY": world["fullMapKey"],
+        "WHOLECHART_QB61_API_KEY": world["fullMapKey"],
+        "CHARTFIX_PUBLIC_KEY": world["publicKey"],
+        "GEODRIFT_TEST_SYSFS_ROOT": world["sysRoot"],
+        "GEODRIFT_TEST_MOUNTINFO": world["mountInfo"],
+    }
+
+
+def switch_faults(port, switches):
+    """POSTs the switches to the local service's /__control; answers whether it took them."""
+    request = urllib.request.Request("http://127.0.0.1:%d/__control" % port, data=json.dumps(switches).encode(),
+                                     method="POST", headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=scaled(10)) as answer:
+        return answer.status == 200
+
+
 class StepFailed(Exception):
     pass
 
@@ -188,18 +212,10 @@ class Run:
         line = self.rig.stdout.readline()
         check(line, "the rig wrote no description of the world")
         self.world = json.loads(line)
+        env.update(world_environment(self.world))
         env.update({
             "QT_QPA_PLATFORM": "xcb",
             "GEODRIFT_TEST_PROBE": "probe",
-            "GEODRIFT_TEST_UPDATE_PORT": str(self.world["updatePort"]),
-            "GEODRIFT_TEST_QB60_PORT": str(self.world["fullMapPort"]),
-            "GEODRIFT_TEST_QB61_PORT": str(self.world["fullMapPort"]),
-            "LODESTAR_UPDATE_SERVICE_KEY": self.world["updateKey"],
-            "WHOLECHART_QB60_API_KEY": self.world["fullMapKey"],
-            "WHOLECHART_QB61_API_KEY": self.world["fullMapKey"],
-            "CHARTFIX_PUBLIC_KEY": self.world["publicKey"],
-            "GEODRIFT_TEST_SYSFS_ROOT": self.world["sysRoot"],
-            "GEODRIFT_TEST_MOUNTINFO": self.world["mountInfo"],
             "GEODRIFT_TEST_WEB_SHOP_HOST": SHOP_HOST,
             "GEODRIFT_TEST_MAP_SHOP_HOST": "maps.test",
             "GEODRIFT_TEST_OPEN_SOURCE_HOST": "licences.test",
@@ -226,10 +242,7 @@ class Run:
     def control(self, service, switches):
         """Switches faults of a local service (POST /__control)."""
         port = self.world["updatePort" if service == "update" else "fullMapPort"]
-        request = urllib.request.Request("http://127.0.0.1:%d/__control" % port, data=json.dumps(switches).encode(),
-                                         method="POST", headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=scaled(10)) as answer:
-            check(answer.status == 200, "the %s service refused %s" % (service, switches))
+        check(switch_faults(port, switches), "the %s service refused %s" % (service, switches))
 
     # --- the program --------------------------------------------------------------------------
     def start_program(self, name):
@@ -469,15 +482,25 @@ class Run:
         check(x >= 0 and y >= 0 and x + width <= WIDTH and y + height <= HEIGHT, "the pop-up leaves the screen")
 
     def step2_plug_a(self):
+        # Two sticks: A is plugged while B is in use and waits; B, pulled while nothing is written
+        # onto it, leaves its place to A at once.
         offset = len(self.log())
-        self.pinger.phase = "A's check"
+        self.rig_command("plug B")
+        after = self.wait_states(["CheckingUsb", "CheckingForChartfixes", "ChartfixesAvailable"], 90, offset)
+        self.wait_log("onNdsFileTreeFinalized: Enter.", 60, after)
         self.rig_command("plug A")
+        self.wait_log("waits until the stick in use is removed", 30, after)
+        offset = len(self.log())
+        self.pinger.phase = "B's removal"
+        self.rig_command("unplug B")
+        offset = self.wait_states(["NoDeviceConnected"], 30, offset)
+        self.pinger.phase = "A's check"
         after = self.wait_states(["CheckingUsb", "CheckingForChartfixes", "ChartfixesAvailable"], 90, offset)
         # The check ends when the stick's files are written.
         self.wait_log("onNdsFileTreeFinalized: Enter.", 60, after)
         self.pinger.phase = None
         if not self.features["pop-up"]:
-            self.left_out.append("step 2 (plug A): the pop-up's checks and \"Manage maps\" need pop-up")
+            self.left_out.append("step 2 (plug A while B is in use, pull B): the pop-up's checks and \"Manage maps\" need pop-up")
             print("LEFT OUT the pop-up's part of step 2: pop-up not built yet", flush=True)
             return
         self.wait_shown("NdsPopupDialog/labelTitle", text="Updates available:")
@@ -863,7 +886,7 @@ class Run:
         begin = time.monotonic()
         self.set_up()
         self.step(1, "start", self.step1_start)
-        self.step(2, "plug A", self.step2_plug_a)
+        self.step(2, "plug A while B is in use, pull B", self.step2_plug_a)
         self.step(3, "update R1", self.step3_update)
         self.step(4, "delete R2", self.step4_delete)
         self.step(5, "stick A pulled mid-download", self.step5_remove_a)

@@ -1,5 +1,6 @@
-// The preferences: what a stored file gives, the log-on entry that follows run at startup, and
-// saving through a temporary so that a failed save keeps the old file.
+// The preferences: what a stored file gives (whatever lies at its name: nothing stops a start),
+// the log-on entry that follows run at startup, and saving through a temporary so that a failed
+// save keeps the old file.
 #include "config/Preferences.h"
 #include "config/RunAtStartupEntry.h"
 
@@ -18,9 +19,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,7 +73,70 @@ struct ReadCase
         Absent,
     } entry;
     QString logged; // "%1" is the file's path
+    enum Place
+    {
+        Content, // file as given
+        Folder,  // a folder at the file's name
+        Fifo,    // a FIFO that no one writes
+        IoError, // a link to a file whose read fails (EIO)
+    } place = Content;
 };
+
+const QString kFailed = QStringLiteral("failed to read: %1: ");
+
+// What the preferences held after construction and what was logged, as the child process that
+// constructed them reports it.
+struct ReadOutcome
+{
+    QString language;
+    bool runAtStartup = false;
+    QStringList logged; // "<tag>: <text>"
+};
+
+void makePlace(const ReadCase& c, const QString& path)
+{
+    switch (c.place) {
+    case ReadCase::Content:
+        if (c.file)
+            write(path, *c.file);
+        break;
+    case ReadCase::Folder:
+        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+        break;
+    case ReadCase::Fifo:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case ReadCase::IoError:
+        // Reading a process's memory from offset 0 fails with EIO; fstat calls it a regular file.
+        ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+        break;
+    }
+}
+
+// Constructs the preferences in a child process that has a 1 MiB stack (a reader that recurses
+// once per level overflows it) and 30 s to finish (a reader that blocks is ended), so that a
+// crash, an abort or a hang fails the case, not the test program.
+std::optional<ReadOutcome> readInChild(const QString& path, const QString& outcomePath, int& status)
+{
+    status = TestSupport::runForked([&] {
+        const rlimit stack{1024 * 1024, 1024 * 1024};
+        ::setrlimit(RLIMIT_STACK, &stack);
+        ::alarm(30);
+        LogCapture capture;
+        const Preferences preferences(path, kExecutable);
+        QStringList lines{preferences.language(), preferences.runAtStartup() ? "1" : "0"};
+        for (const LogCapture::Entry& entry : capture.entries())
+            lines.append(entry.tag + QStringLiteral(": ") + entry.text);
+        QFile outcome(outcomePath);
+        return outcome.open(QIODevice::WriteOnly) && outcome.write(lines.join('\n').toUtf8()) > 0 ? 0 : 1;
+    });
+    if (status != 0)
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(readAll(outcomePath).value_or(QByteArray())).split('\n');
+    if (lines.size() < 2)
+        return std::nullopt;
+    return ReadOutcome{lines[0], lines[1] == QLatin1String("1"), lines.mid(2)};
+}
 
 class PreferencesReadTest : public testing::TestWithParam<ReadCase>
 {};
@@ -79,17 +146,19 @@ TEST_P(PreferencesReadTest, ValuesEntryAndLog)
     const ReadCase& c = GetParam();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("preferences.json"));
-    if (c.file)
-        write(path, *c.file);
+    makePlace(c, path);
     QFile::remove(entryPath());
     if (c.entryBefore)
         write(entryPath(), kOldEntry);
-    LogCapture capture;
 
-    const Preferences preferences(path, kExecutable);
+    int status = 0;
+    const std::optional<ReadOutcome> outcome =
+        readInChild(path, folder.filePath(QStringLiteral("outcome")), status);
 
-    EXPECT_EQ(preferences.language(), c.language);
-    EXPECT_EQ(preferences.runAtStartup(), c.runAtStartup);
+    // -1: ended by a signal (a crash, or the deadline); 100: an exception escaped.
+    ASSERT_TRUE(outcome.has_value()) << "the start did not survive reading the file: " << status;
+    EXPECT_EQ(outcome->language, c.language);
+    EXPECT_EQ(outcome->runAtStartup, c.runAtStartup);
     const std::optional<QByteArray> entry = readAll(entryPath());
     switch (c.entry) {
     case ReadCase::Written:
@@ -103,17 +172,25 @@ TEST_P(PreferencesReadTest, ValuesEntryAndLog)
         EXPECT_FALSE(entry.has_value());
         break;
     }
-    EXPECT_TRUE(capture.contains(kTag, QString(c.logged).arg(path)));
+    const QString logged =
+        kTag + QStringLiteral(": ") + QString(c.logged).replace(QStringLiteral("%1"), path);
+    EXPECT_TRUE(std::any_of(outcome->logged.begin(), outcome->logged.end(), [&](const QString& line) {
+        return line.startsWith(logged);
+    })) << qPrintable(outcome->logged.join('\n'));
     // Reading never writes the file.
-    EXPECT_EQ(readAll(path), c.file);
+    if (c.place == ReadCase::Content) {
+        EXPECT_EQ(readAll(path), c.file);
+    }
 }
 
+// What cannot be read gives what no file gives: run at startup on, a language read before the
+// failure kept, and the log line with the cause.
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreferencesReadTest,
     testing::Values(
-        ReadCase{"no file", std::nullopt, false, "", true, ReadCase::Written, "failed to read: %1: "},
+        ReadCase{"no file", std::nullopt, false, "", true, ReadCase::Written, kFailed},
         ReadCase{"language only", QByteArray(R"({"language": "de_DE"})"), false, "de_DE", true,
-                 ReadCase::Written, "failed to read: %1: "},
+                 ReadCase::Written, kFailed},
         ReadCase{"false leaves an existing entry",
                  QByteArray(R"({"language": "he_IL", "run at startup": "false"})"), true, "he_IL", false,
                  ReadCase::Untouched, "current language he_IL, run at startup: 0"},
@@ -123,9 +200,38 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"zero is false", QByteArray(R"({"language": "de_DE", "run at startup": "0"})"), false,
                  "de_DE", false, ReadCase::Absent, "current language de_DE, run at startup: 0"},
         ReadCase{"yes is no boolean", QByteArray(R"({"language": "de_DE", "run at startup": "yes"})"), false,
-                 "de_DE", true, ReadCase::Written, "failed to read: %1: "},
+                 "de_DE", true, ReadCase::Written, kFailed},
         ReadCase{"broken JSON", QByteArray(R"({"language": "de_DE", )"), true, "", true, ReadCase::Written,
-                 "failed to read: %1: "}),
+                 kFailed + QStringLiteral("%1(1): ")},
+        ReadCase{"empty", QByteArray(""), true, "", true, ReadCase::Written, kFailed},
+        ReadCase{"wrong types", QByteArray(R"({"language": "de_DE", "run at startup": {"on": true}})"), false,
+                 "de_DE", true, ReadCase::Written, kFailed},
+        ReadCase{"I/O error", std::nullopt, false, "", true, ReadCase::Written,
+                 kFailed + QStringLiteral("%1: cannot read file: "), ReadCase::IoError},
+        ReadCase{"a folder", std::nullopt, false, "", true, ReadCase::Written,
+                 kFailed + QStringLiteral("%1: not a regular file"), ReadCase::Folder},
+        ReadCase{"a FIFO", std::nullopt, true, "", true, ReadCase::Written,
+                 kFailed + QStringLiteral("%1: not a regular file"), ReadCase::Fifo},
+        // Below the size bound, far beyond the nesting bound.
+        ReadCase{"60 KiB of brackets", QByteArray(60 * 1024, '['), false, "", true, ReadCase::Written,
+                 kFailed + QStringLiteral("%1: nested deeper than 32 levels")},
+        ReadCase{"33 levels in a language",
+                 QByteArray(R"({"language": "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[")"
+                            R"(, "run at startup": "false"})"),
+                 false, "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", false, ReadCase::Absent,
+                 "current language [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[, run at startup: 0"},
+        ReadCase{"over the size bound", QByteArray(R"({"a":)").repeated(300000), false, "", true,
+                 ReadCase::Written, kFailed + QStringLiteral("%1: larger than 65536 bytes")},
+        ReadCase{"1 KiB language",
+                 QByteArray(R"({"language": ")") + QByteArray(1024, 'x') +
+                     QByteArray(R"(", "run at startup": "false"})"),
+                 false, "", true, ReadCase::Written,
+                 kFailed + QStringLiteral("%1: language longer than 64 characters")},
+        ReadCase{"64 characters are a language",
+                 QByteArray(R"({"language": ")") + QStringLiteral("ü").repeated(64).toUtf8() +
+                     QByteArray(R"(", "run at startup": "false"})"),
+                 false, QStringLiteral("ü").repeated(64), false, ReadCase::Absent,
+                 QStringLiteral("current language ") + QStringLiteral("ü").repeated(64)}),
     TestSupport::CaseName());
 
 TEST(Preferences, SettersAnswerWhetherTheValueChanged)

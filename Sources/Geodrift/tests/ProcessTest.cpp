@@ -23,13 +23,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,7 +45,8 @@ class ProcessTest : public testing::Test
 {
 protected:
     // Starts the program in this test's home; environment entries are added.
-    std::unique_ptr<QProcess> start(const QStringList& environment = {})
+    std::unique_ptr<QProcess> start(const QStringList& environment = {},
+                                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         auto program = std::make_unique<QProcess>();
         QProcessEnvironment settings = iHome.environment();
@@ -52,7 +56,7 @@ protected:
         for (const QString& entry : environment)
             settings.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         program->setProcessEnvironment(settings);
-        program->setProcessChannelMode(QProcess::ForwardedChannels);
+        program->setProcessChannelMode(channels);
         program->start(QStringLiteral(GEODRIFT_EXECUTABLE), QStringList());
         EXPECT_TRUE(program->waitForStarted(kTimeoutMs));
         return program;
@@ -195,6 +199,74 @@ TEST_F(ProcessTest, GarbageOnTheSocketGivesOneShow)
     ASSERT_TRUE(waitForLog(kShow, 2));
     EXPECT_EQ(endWith(*program, SIGTERM), 0);
     EXPECT_EQ(log().count(kShow), 2);
+}
+
+// Starts at the same moment, over the empty lock file of a start that was killed before it wrote
+// into it, then over what a killed instance left: each time exactly one runs, every other ends.
+TEST_F(ProcessTest, OfStartsAtTheSameMomentExactlyOneRuns)
+{
+    QFile leftover(iHome.runtimeDir() + QStringLiteral("/GEODRIFTWIN32SINGLEINSTANCEMUTEX.lock"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    constexpr int kRounds = 3;
+    constexpr int kStarts = 6;
+    for (int round = 1; round <= kRounds; ++round) {
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < kStarts; ++i)
+            starts.push_back(start());
+        // The one that runs logs; the others end before they have a log.
+        ASSERT_TRUE(waitForLog(kStarted, round));
+        auto running = [&] {
+            return std::count_if(starts.begin(), starts.end(), [](const auto& program) {
+                return program->state() != QProcess::NotRunning;
+            });
+        };
+        QElapsedTimer timer;
+        timer.start();
+        while (running() > 1 && timer.elapsed() < kTimeoutMs) {
+            for (const auto& program : starts)
+                program->waitForFinished(20);
+        }
+        ASSERT_EQ(running(), 1) << "round " << round;
+        EXPECT_EQ(log().count(kStarted), round);
+        // The last round's instance ends cleanly; the others are killed and leave their lock
+        // file and socket to the next round.
+        for (const auto& program : starts) {
+            if (program->state() != QProcess::NotRunning) {
+                EXPECT_EQ(endWith(*program, round == kRounds ? SIGTERM : SIGKILL), round == kRounds ? 0 : -1);
+            }
+        }
+    }
+    EXPECT_TRUE(
+        QDir(iHome.runtimeDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).isEmpty());
+}
+
+// A killed start's empty lock file and, at the socket's name, a folder that is not empty: the
+// program runs, says on stderr and in its log that later starts cannot bring it forward, and
+// leaves the folder alone.
+TEST_F(ProcessTest, LeftoversOfAKilledStartNeverKeepTheProgramFromRunning)
+{
+    const QString socketPath =
+        iHome.runtimeDir() + QStringLiteral("/GEODRIFTWIN32SINGLEINSTANCEMUTEX.socket");
+    QFile leftover(iHome.runtimeDir() + QStringLiteral("/GEODRIFTWIN32SINGLEINSTANCEMUTEX.lock"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    ASSERT_TRUE(QDir().mkpath(socketPath + QStringLiteral("/kept")));
+    const QString why = QStringLiteral("Later starts cannot bring this instance forward: ") + socketPath +
+                        QStringLiteral(" is a folder that cannot be removed: ");
+
+    std::unique_ptr<QProcess> program = start({}, QProcess::SeparateChannels);
+    ASSERT_TRUE(waitForLog(kStarted)) << qPrintable(program->readAllStandardError());
+    EXPECT_TRUE(inOrder({QStringLiteral("WARNING ApplicationMutex::Create: ") + why, kStarted}));
+    // A later start ends without bringing it forward.
+    std::unique_ptr<QProcess> later = start();
+    ASSERT_TRUE(later->waitForFinished(kTimeoutMs));
+    EXPECT_NE(later->exitCode(), 0);
+
+    EXPECT_EQ(endWith(*program, SIGTERM), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(program->readAllStandardError()).contains(why));
+    EXPECT_FALSE(log().contains(kShow));
+    EXPECT_TRUE(QFileInfo(socketPath + QStringLiteral("/kept")).isDir());
 }
 
 TEST_F(ProcessTest, MissingTranslationLeavesTheLanguageUntranslated)

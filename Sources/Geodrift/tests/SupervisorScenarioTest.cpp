@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,7 @@ using TestSupport::run;
 using TestSupport::shellQuote;
 
 constexpr uint64_t kStickId = 0x5567000000004242;
+constexpr uint64_t kOtherStickId = 0x5567000000004243;
 constexpr const char* kInstalledMap = "CP-VL-ZEPH.NAM.NDS-1.0.0";
 constexpr const char* kProductCode = "CP-VL-ZEPH.HALVOR.U-CUA.WIN-2.9.0";
 
@@ -126,9 +128,19 @@ public:
     TestSupport::ServedMirror& mirror() { return iMirror; }
     std::string updateFolder() const { return stick() + "/VeltorNDSUpdate"; }
 
-    void plugIn() { iUsb->OnMassStorageArrival(Drive()); }
+    void plugIn() { iUsb->OnMassStorageArrival(Drive(kStickId, stick())); }
     void pull() { iUsb->OnMassStorageRemoval(kStickId); }
     void noneLeft() { iUsb->OnMassStorageListEmpty(); }
+
+    // A second stick as the head unit leaves it, plugged in; answers when the USB manager has it.
+    bool plugInOther()
+    {
+        WriteStick(otherStick());
+        iUsb->OnMassStorageArrival(Drive(kOtherStickId, otherStick()));
+        return QTest::qWaitFor([&] { return iUsb->IsDeviceConnected(kOtherStickId); },
+                               TestSupport::scaledMs(30000));
+    }
+    std::string otherStick() const { return iStick.file("other"); }
 
     // Waits until the state is reached and nothing is being written onto the stick.
     bool settlesIn(S aState, int aMs = 60000)
@@ -156,11 +168,12 @@ public:
         return settlesIn(aState) && quiet() && supervisor->GetState() == aState;
     }
 
-    // The states announced so far, each repeat of the one before left out.
-    std::vector<int> stateChanges() const
+    // The states announced from the first'th on, each repeat of the one before left out.
+    std::vector<int> stateChanges(std::size_t aFirst = 0) const
     {
         std::vector<int> changes;
-        for (const int state : states) {
+        for (std::size_t index = aFirst; index < states.size(); ++index) {
+            const int state = states[index];
             if (changes.empty() || changes.back() != state)
                 changes.push_back(state);
         }
@@ -181,11 +194,11 @@ public:
     std::vector<int> states;
 
 private:
-    Scoutline::DeviceProperties Drive() const
+    static Scoutline::DeviceProperties Drive(uint64_t aId, const std::string& aRoot)
     {
         Scoutline::DeviceProperties drive;
-        drive.id = kStickId;
-        drive.drive = stick();
+        drive.id = aId;
+        drive.drive = aRoot;
         return drive;
     }
 
@@ -373,6 +386,57 @@ TEST(SupervisorScenario, AStickPulledDuringAFetch)
 
     scenario.supervisor->onUserSetIdle();
     EXPECT_EQ(scenario.supervisor->GetState(), S::NoDeviceConnected);
+}
+
+// Two sticks: the one in use is pulled while nothing is written onto it, and the other one, plugged
+// while the first was in use, is checked at once and offered.
+TEST(SupervisorScenario, TheStickInUseIsPulledWhileIdleAndTheOtherIsChecked)
+{
+    Scenario scenario;
+    scenario.plugIn();
+    ASSERT_TRUE(scenario.settlesQuietlyIn(S::ChartfixesAvailable));
+    ASSERT_TRUE(scenario.plugInOther());
+    EXPECT_EQ(scenario.supervisor->GetState(), S::ChartfixesAvailable) << "the stick in use stays in use";
+
+    const std::size_t pulledAt = scenario.states.size();
+    scenario.pull();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.stateChanges(pulledAt).size() >= 4; },
+                                TestSupport::scaledMs(60000)));
+    ASSERT_TRUE(scenario.settlesIn(S::ChartfixesAvailable));
+    EXPECT_EQ(scenario.stateChanges(pulledAt), States({0, 1, 8, 11}));
+    EXPECT_EQ(scenario.supervisor->stickPath().toStdString(), scenario.otherStick());
+}
+
+// Two sticks: the one in use is pulled during a fetch. The removal is shown until the user answers
+// it; then the other stick is checked.
+TEST(SupervisorScenario, TheStickInUseIsPulledDuringAFetchAndTheOtherIsCheckedAfterTheAnswer)
+{
+    Scenario scenario;
+    scenario.plugIn();
+    ASSERT_TRUE(scenario.settlesQuietlyIn(S::ChartfixesAvailable));
+    ASSERT_TRUE(scenario.plugInOther());
+    scenario.mirror().server().control(R"({"pace": 256, "pace_delay": 0.1})");
+    const auto package = scenario.region(1);
+    ASSERT_TRUE(package);
+    scenario.supervisor->UpdateMap(package, false);
+    ASSERT_TRUE(scenario.supervisor->IsDownloading());
+
+    const std::size_t pulledAt = scenario.states.size();
+    scenario.pull();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::ErrorUsbRemoved; },
+                                TestSupport::scaledMs(30000)));
+    scenario.mirror().server().control(R"({"reset": true})");
+    // Whatever the removal has set going is carried out: no check starts.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scenario.supervisor->GetState(), S::ErrorUsbRemoved);
+
+    scenario.supervisor->onUserSetIdle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.stateChanges(pulledAt).size() >= 5; },
+                                TestSupport::scaledMs(60000)));
+    ASSERT_TRUE(scenario.settlesIn(S::ChartfixesAvailable));
+    EXPECT_EQ(scenario.stateChanges(pulledAt), States({7, 0, 1, 8, 11}));
+    EXPECT_EQ(scenario.supervisor->stickPath().toStdString(), scenario.otherStick());
 }
 
 // --- The end of a supervisor ------------------------------------------------------------------

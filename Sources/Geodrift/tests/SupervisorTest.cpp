@@ -435,9 +435,11 @@ TEST_F(SupervisorTest, APullDuringAFetchIsShownUntilTheUserGoesIdle)
     emit fullMap->DownloadComplete("M", IManager::ResultSuccess);
     EXPECT_EQ(StatesOf(states), std::vector<int>{7});
     EXPECT_TRUE(engine->finalizations.empty()) << "nothing is written below the old mount point";
+    EXPECT_EQ(usb->resumes, 0) << "other sticks wait until the user has seen the removal";
 
     supervisor->onUserSetIdle();
     EXPECT_EQ(supervisor->GetState(), S::NoDeviceConnected);
+    EXPECT_EQ(usb->resumes, 1);
 }
 
 TEST_F(SupervisorTest, ANewCheckLeavesTheRemovalMessage)
@@ -457,6 +459,7 @@ TEST_F(SupervisorTest, APullWhileIdleGoesIdle)
     supervisor->SetToolUpdateAvailable(true);
     pullStick();
     EXPECT_EQ(supervisor->GetState(), S::NoDeviceConnected);
+    EXPECT_EQ(usb->resumes, 1) << "other sticks are checked at once";
     EXPECT_FALSE(supervisor->IsToolUpdateAvailable());
     EXPECT_FALSE(supervisor->IsDeviceCheckComplete());
     emit usb->NoUsbPresent();

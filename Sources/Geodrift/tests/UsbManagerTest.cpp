@@ -5,6 +5,7 @@
 
 #include "FakeSysfs.h"
 #include "Files.h"
+#include "ProcessStatus.h"
 #include "TempDir.h"
 
 #include "QtPrinters.h"
@@ -67,6 +68,22 @@ Scoutline::DeviceProperties Drive(uint64_t aId, const std::string& aRoot)
     return drive;
 }
 
+// A stick with a listed file of aSize (sparse) whose walk lasts while the test acts on it; the walk
+// ends in a mismatch.
+std::string MakeSlowStick(Sticks& aSticks, const std::string& aName, const std::string& aSize)
+{
+    const std::string root = aSticks.make(aName, Kind::Valid);
+    EXPECT_EQ(TestSupport::run("truncate -s " + aSize + " " +
+                               TestSupport::shellQuote(root + "/VeltorNDSUpdate/BIG")),
+              0);
+    writeFile(root + "/VeltorNDSUpdate/CHECKSUMS.MD5",
+              "99914b932bd37a50b983c5e7c90ae93b  ./meta_data/GENERAL.JSON\n"
+              "00000000000000000000000000000000  ./BIG\n");
+    return root;
+}
+
+using Signals = std::vector<std::string>;
+
 // A manager whose discovery the test plays; its reports as texts, the stick by its folder name.
 class UsbManagerTest : public testing::Test
 {
@@ -102,19 +119,19 @@ protected:
     }
 
     // The reports once count have come and nothing more follows for a moment.
-    std::vector<std::string> settle(size_t aCount)
+    std::vector<std::string> settle(size_t aCount, int aDeadlineMs = 30000)
     {
-        (void)QTest::qWaitFor([&] { return reports.size() >= aCount; }, TestSupport::scaledMs(30000));
+        (void)QTest::qWaitFor([&] { return reports.size() >= aCount; }, TestSupport::scaledMs(aDeadlineMs));
         QTest::qWait(150);
         return reports;
     }
+
+    void pullTheStickInUseWhileAnotherWaits();
 
     Sticks sticks;
     UsbManager manager;
     std::vector<std::string> reports;
 };
-
-using Signals = std::vector<std::string>;
 
 TEST_F(UsbManagerTest, AValidStickWithTheLowerIdEndsThePassAtOnce)
 {
@@ -147,49 +164,100 @@ TEST_F(UsbManagerTest, ACorruptStickIsCheckedAgainWithANewArrival)
     EXPECT_EQ(settle(4), Signals({"started", "complete 1 a 1", "started", "complete 1 b 2"}));
 }
 
-TEST_F(UsbManagerTest, WhileAValidStickIsInUseArrivalsAreIgnored)
+// A stick that comes while another is in use is recorded, not checked; once the stick in use is
+// gone it is checked when the supervisor resumes.
+TEST_F(UsbManagerTest, WhileAValidStickIsInUseArrivalsWaitForItsRemoval)
 {
     arrive(1, "a", Kind::Valid);
     settle(2);
     arrive(2, "b", Kind::Valid);
-    EXPECT_EQ(settle(3), Signals({"started", "complete 0 a 1"}));
-    EXPECT_FALSE(manager.IsDeviceConnected(2));
-    // Gone with the stick in use: none is left that was recorded.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.IsDeviceConnected(2); }, TestSupport::scaledMs(30000)));
+    manager.OnResumeUsbCheck(); // nothing while a stick is in use
+    QTest::qWait(150);
+    EXPECT_EQ(reports, Signals({"started", "complete 0 a 1"})) << "the stick in use is not interrupted";
     remove(1);
     EXPECT_EQ(settle(3), Signals({"started", "complete 0 a 1", "removed"}));
+    manager.OnResumeUsbCheck();
+    EXPECT_EQ(settle(5), Signals({"started", "complete 0 a 1", "removed", "started", "complete 0 b 2"}));
 }
 
-TEST_F(UsbManagerTest, TheStickInUseIsPulledWhileAnotherStays)
+// a, valid, is in use; b, pending when a ended the pass, was never checked; a is pulled.
+void UsbManagerTest::pullTheStickInUseWhileAnotherWaits()
 {
     arrive(1, "a", Kind::Valid);
-    arrive(2, "b", Kind::Valid);
+    arrive(2, "b", Kind::NoUpdateData);
     settle(2);
     remove(1);
-    EXPECT_EQ(settle(4), Signals({"started", "complete 0 a 1", "removed", "none"}));
+    EXPECT_EQ(settle(3), Signals({"started", "complete 0 a 1", "removed"}));
     EXPECT_FALSE(manager.IsDeviceConnected(1));
     EXPECT_TRUE(manager.IsDeviceConnected(2));
 }
 
-// Pulled while it is checked: the pass reports nothing, and the manager does not stay blocked.
+TEST_F(UsbManagerTest, TheStickInUseIsPulledWhileAnotherStays)
+{
+    pullTheStickInUseWhileAnotherWaits();
+    manager.OnResumeUsbCheck();
+    EXPECT_EQ(settle(5), Signals({"started", "complete 0 a 1", "removed", "started", "complete 2 b 2"}));
+}
+
+// The removal is being shown when another stick is plugged: the user has acted, and the pass
+// starts with every stick present.
+TEST_F(UsbManagerTest, AStickPluggedWhileOthersWaitStartsThePass)
+{
+    pullTheStickInUseWhileAnotherWaits();
+    arrive(3, "c", Kind::Corrupt);
+    EXPECT_EQ(settle(5), Signals({"started", "complete 0 a 1", "removed", "started", "complete 1 c 3"}));
+}
+
+// Not in use: a stick with a poorer result is checked again at once in place of the best one.
+TEST_F(UsbManagerTest, TheBestStickOfAPassIsPulledWhileAnotherStays)
+{
+    arrive(1, "a", Kind::NoUpdateData);
+    arrive(2, "b", Kind::Corrupt);
+    EXPECT_EQ(settle(2), Signals({"started", "complete 1 b 2"}));
+    remove(2);
+    EXPECT_EQ(settle(4), Signals({"started", "complete 1 b 2", "started", "complete 2 a 1"}));
+}
+
+// Pulled while it is checked, with no other stick: none is present, and the manager is ready.
 TEST_F(UsbManagerTest, AStickPulledWhileItIsCheckedLeavesTheManagerReady)
 {
     const Scoutline::DeviceProperties drive = Drive(1, sticks.make("a", Kind::Valid));
     manager.OnMassStorageArrival(drive);
     manager.OnMassStorageRemoval(1);
-    EXPECT_EQ(settle(1), Signals({"started"}));
+    EXPECT_EQ(settle(2), Signals({"started", "none"}));
     arrive(2, "b", Kind::Valid);
-    EXPECT_EQ(settle(3), Signals({"started", "started", "complete 0 b 2"}));
+    EXPECT_EQ(settle(4), Signals({"started", "none", "started", "complete 0 b 2"}));
 }
 
-TEST_F(UsbManagerTest, AStickThatArrivesDuringAPassWithoutReportIsChecked)
+TEST_F(UsbManagerTest, AStickThatArrivesWhileAPulledOneIsCheckedIsReported)
 {
-    // a is checked and pulled; b comes meanwhile and is checked in the same pass.
+    // a is checked and pulled (its walk finds it valid); b comes meanwhile and is checked in the
+    // same pass.
     const Scoutline::DeviceProperties a = Drive(1, sticks.make("a", Kind::Valid));
     const Scoutline::DeviceProperties b = Drive(2, sticks.make("b", Kind::Corrupt));
     manager.OnMassStorageArrival(a);
     manager.OnMassStorageArrival(b);
     manager.OnMassStorageRemoval(1);
-    EXPECT_EQ(settle(3), Signals({"started", "started", "complete 1 b 2"}));
+    EXPECT_EQ(settle(2), Signals({"started", "complete 1 b 2"}));
+}
+
+// b is corrupt; a, plugged later, is checked after b and pulled during its own walk, whose
+// mismatch ties with b: the pass reports b, the stick that stays.
+TEST_F(UsbManagerTest, AStickPulledDuringItsWalkLeavesTheResultToTheStickThatStays)
+{
+    arrive(1, "b", Kind::Corrupt);
+    EXPECT_EQ(settle(2), Signals({"started", "complete 1 b 1"}));
+    const Scoutline::DeviceProperties a = Drive(2, MakeSlowStick(sticks, "a", "1G"));
+    const long long readBefore = TestSupport::bytesRead();
+    std::thread([&] { manager.OnMassStorageArrival(a); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TestSupport::bytesRead() - readBefore > (64LL << 20); },
+                                TestSupport::scaledMs(30000)))
+        << "a's walk did not start";
+    remove(2);
+    // The rest of a's walk: its 1 GiB is read to its end.
+    EXPECT_EQ(settle(4, 60000), Signals({"started", "complete 1 b 1", "started", "complete 1 b 1"}));
+    EXPECT_FALSE(manager.IsDeviceConnected(2));
 }
 
 TEST_F(UsbManagerTest, NoStickPresentIsReportedInEveryState)
@@ -210,12 +278,7 @@ TEST_F(UsbManagerTest, NoStickPresentIsReportedInEveryState)
 
 TEST_F(UsbManagerTest, StopEndsALongCheckAtOnce)
 {
-    const std::string root = sticks.make("a", Kind::Valid);
-    ASSERT_EQ(TestSupport::run("truncate -s 4G " + TestSupport::shellQuote(root + "/VeltorNDSUpdate/BIG")),
-              0);
-    writeFile(root + "/VeltorNDSUpdate/CHECKSUMS.MD5",
-              "99914b932bd37a50b983c5e7c90ae93b  ./meta_data/GENERAL.JSON\n"
-              "00000000000000000000000000000000  ./BIG\n");
+    const std::string root = MakeSlowStick(sticks, "a", "4G");
     manager.OnMassStorageArrival(Drive(1, root));
     settle(1);
     QTest::qWait(100);

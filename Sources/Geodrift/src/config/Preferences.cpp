@@ -3,6 +3,7 @@
 #include "config/ApplicationConfig.h"
 #include "config/FilePublisher.h"
 #include "config/RunAtStartupEntry.h"
+#include "config/SmallFile.h"
 
 #include <Logger/Logger.h>
 
@@ -23,6 +24,40 @@ constexpr const char* kSaveTag = "Preferences::Save()";
 constexpr const char* kLanguageKey = "language";
 constexpr const char* kRunAtStartupKey = "run at startup";
 
+// Bounds of what is read, far above what the program writes: the file, the nesting of arrays and
+// objects (the JSON reader recurses once per level, on the start-up thread's stack) and the
+// language, a locale name.
+constexpr qint64 kMaxFileBytes = 64 * 1024;
+constexpr int kMaxNesting = 32;
+constexpr int kMaxLanguageCharacters = 64;
+
+// Whether arrays and objects nest deeper than limit, counting brackets outside strings only. The
+// JSON reader finds every other fault.
+bool nestsDeeperThan(const QByteArray& json, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Preferences& Preferences::instance()
@@ -36,22 +71,51 @@ Preferences& Preferences::instance()
 Preferences::Preferences(const QString& filePath, const QString& executablePath)
     : iFilePath(filePath), iExecutablePath(executablePath)
 {
+    QString error;
+    if (!read(error)) {
+        Logger::LogInformation(kPreferencesTag,
+                               QStringLiteral("failed to read: %1: %2").arg(iFilePath, error));
+        setRunAtStartup(true);
+    }
+}
+
+bool Preferences::read(QString& error)
+{
+    QByteArray json;
+    if (!readSmallRegularFile(iFilePath, kMaxFileBytes, json, error))
+        return false;
+    if (nestsDeeperThan(json, kMaxNesting)) {
+        error = iFilePath + QStringLiteral(": nested deeper than %1 levels").arg(kMaxNesting);
+        return false;
+    }
+    const std::string fileName = iFilePath.toStdString();
     try {
         boost::property_tree::ptree tree;
-        boost::property_tree::read_json(iFilePath.toStdString(), tree);
-        iLanguage = QString::fromStdString(tree.get<std::string>(kLanguageKey));
+        std::istringstream stream(json.toStdString());
+        try {
+            boost::property_tree::read_json(stream, tree);
+        } catch (const boost::property_tree::json_parser_error& failure) {
+            // Named after the file, as when the reader opens the file itself.
+            throw boost::property_tree::json_parser_error(failure.message(), fileName, failure.line());
+        }
+        const QString language = QString::fromStdString(tree.get<std::string>(kLanguageKey));
+        if (language.toUcs4().size() > kMaxLanguageCharacters) {
+            error = iFilePath +
+                    QStringLiteral(": language longer than %1 characters").arg(kMaxLanguageCharacters);
+            return false;
+        }
+        iLanguage = language;
         // A stored "false" leaves an existing log-on entry alone; "true" writes it again, so
         // that it names the executable that runs now.
         setRunAtStartup(tree.get<bool>(kRunAtStartupKey));
-        Logger::LogInformation(kPreferencesTag, QStringLiteral("current language %1, run at startup: %2")
-                                                    .arg(iLanguage)
-                                                    .arg(iRunAtStartup ? 1 : 0));
-    } catch (const boost::property_tree::ptree_error& error) {
-        Logger::LogInformation(
-            kPreferencesTag,
-            QStringLiteral("failed to read: %1: %2").arg(iFilePath, QString::fromLocal8Bit(error.what())));
-        setRunAtStartup(true);
+    } catch (const std::exception& failure) {
+        error = QString::fromLocal8Bit(failure.what());
+        return false;
     }
+    Logger::LogInformation(
+        kPreferencesTag,
+        QStringLiteral("current language %1, run at startup: %2").arg(iLanguage).arg(iRunAtStartup ? 1 : 0));
+    return true;
 }
 
 QString Preferences::language() const

@@ -17,8 +17,10 @@ public:
     // running executable.
     static Preferences& instance();
 
-    // Reads filePath; a file that cannot be read switches run at startup on (Algorithms of the
-    // log-on entry: executablePath is what it starts).
+    // Reads filePath; a file that cannot be read switches run at startup on (executablePath is
+    // what the log-on entry starts). Only a regular file of at most 64 KiB, nested at most 32
+    // levels deep, with a language of at most 64 characters, is read; anything else is a file
+    // that cannot be read, and the start goes on.
     Preferences(const QString& filePath, const QString& executablePath);
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
@@ -36,6 +38,10 @@ public:
     bool Save();
 
 private:
+    // Reads the file into the values; false with error (the cause) when it cannot. A language
+    // read before the failure is kept.
+    bool read(QString& error);
+
     QString iLanguage;
     QString iFilePath;
     bool iRunAtStartup = false;

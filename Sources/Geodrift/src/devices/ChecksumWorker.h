@@ -30,7 +30,9 @@ public:
     explicit ChecksumWorker(QObject* parent = nullptr);
     ~ChecksumWorker() override;
 
-    // Stops the walk that runs (and one that starts before the next OnStart). Any thread.
+    // Stops the walk that runs, between two chunks. A walk that starts later clears the flag and
+    // runs to its end: the manager's Stop ends the thread's loop before a queued walk starts.
+    // Any thread.
     void Cancel();
 
 signals:

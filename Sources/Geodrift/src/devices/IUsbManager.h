@@ -44,6 +44,10 @@ signals:
 
 public slots:
     virtual void OnStartUsbDiscovery() = 0;
+    // Checks the sticks that stayed when the stick in use was removed (TargetUsbRemoved); until
+    // then they wait, so that the removal can be shown first. Nothing happens while a pass runs,
+    // a stick is in use, or none waits.
+    virtual void OnResumeUsbCheck() = 0;
 };
 
 Q_DECLARE_METATYPE(IUsbManager::CheckResult)

@@ -2,10 +2,12 @@
 
 #include "config/TestHooks.h"
 
+#include <Logger/Logger.h>
 #include <Scoutline/Scoutline.h>
 
 #include <QPointer>
 
+#include <algorithm>
 #include <mutex>
 
 // Carries the discovery's callbacks to the manager as long as it takes them.
@@ -131,9 +133,17 @@ void UsbManager::OnStartUsbDiscoveryInternal()
 
 void UsbManager::OnMassStorageArrivalInternal(const Scoutline::DeviceProperties& aDevice)
 {
-    if (iDevices.count(aDevice.id) != 0 || iCheckState == StickFound)
+    if (iDevices.count(aDevice.id) != 0)
         return;
     iDevices[aDevice.id] = aDevice;
+    if (iCheckState == StickFound) {
+        // The stick in use is not interrupted; this one is checked once that one has gone.
+        Logger::LogAllowed(
+            QStringLiteral("UsbManager::OnMassStorageArrivalInternal"),
+            QStringLiteral("Device %1 waits until the stick in use is removed").arg(aDevice.id), true,
+            Logger::ELogImportant, 0);
+        return;
+    }
     iPending.insert(aDevice.id);
     // The best stick of the last pass is checked again together with the new one.
     if (iDevices.count(iBestId) != 0)
@@ -144,18 +154,48 @@ void UsbManager::OnMassStorageArrivalInternal(const Scoutline::DeviceProperties&
 
 void UsbManager::OnMassStorageRemovalInternal(uint64_t deviceUid)
 {
+    const bool wasBest = deviceUid == iBestId;
     iDevices.erase(deviceUid);
     iPending.erase(deviceUid);
-    if (deviceUid != iBestId)
+    iPassResults.erase(
+        std::remove_if(iPassResults.begin(), iPassResults.end(),
+                       [deviceUid](const auto& aResult) { return aResult.first == deviceUid; }),
+        iPassResults.end());
+    if (!wasBest)
         return;
+    if (iCheckState == Checking) {
+        // The pass goes on; the best of the sticks that stay is reported.
+        chooseBest();
+        return;
+    }
+    // The sticks that stay are checked again, so that the best of them takes the place of this one.
+    pendEveryDevice();
     if (iCheckState == StickFound) {
+        // The supervisor may first show the removal; it resumes the check (OnResumeUsbCheck).
         iCheckState = Idle;
         emit TargetUsbRemoved();
+        return;
     }
-    // The pending set was emptied when the valid stick was handed over: sticks that stay were
-    // checked already, and this reports that none is left to check.
-    if (iCheckState == Idle && !iDevices.empty())
+    if (!iDevices.empty())
         restartCheck();
+}
+
+void UsbManager::OnResumeUsbCheck()
+{
+    QMetaObject::invokeMethod(this, "OnResumeUsbCheckInternal", Qt::QueuedConnection);
+}
+
+void UsbManager::OnResumeUsbCheckInternal()
+{
+    // A stick plugged meanwhile may have started the pass already.
+    if (iCheckState == Idle && !iPending.empty())
+        restartCheck();
+}
+
+void UsbManager::pendEveryDevice()
+{
+    for (const auto& device : iDevices)
+        iPending.insert(device.first);
 }
 
 void UsbManager::OnMassStorageListEmptyInternal()
@@ -171,6 +211,7 @@ void UsbManager::restartCheck()
     }
     iBestResult = UsbNoUpdateData;
     iBestId = 0;
+    iPassResults.clear();
     emit UsbCheckStarted();
     startNextDeviceCheck();
 }
@@ -207,21 +248,29 @@ void UsbManager::OnChecksumWorkerFinished(ChecksumWorker::WorkerResult workerRes
         result = UsbCorrupt;
         break;
     }
-    if (result <= iBestResult) {
-        iBestResult = result;
-        iBestId = iCurrentId;
+    // A stick pulled during its walk has no result: what the walk saw is of a stick that is gone.
+    if (iDevices.count(iCurrentId) != 0) {
+        iPassResults.emplace_back(iCurrentId, result);
+        chooseBest();
+        if (result == UsbValid) {
+            finishUsbCheck();
+            return;
+        }
     }
-    if (workerResult == ChecksumWorker::WorkerOk) {
-        finishUsbCheck();
-        return;
-    }
-    if (iCheckState != Checking)
-        return;
-    // With every stick gone the finish step reports nothing and the manager is idle again.
-    if (iDevices.empty())
-        finishUsbCheck();
-    else
+    if (iCheckState == Checking)
         startNextDeviceCheck();
+}
+
+void UsbManager::chooseBest()
+{
+    iBestId = 0;
+    iBestResult = UsbNoUpdateData;
+    for (const auto& [id, result] : iPassResults) {
+        if (result <= iBestResult) {
+            iBestResult = result;
+            iBestId = id;
+        }
+    }
 }
 
 void UsbManager::finishUsbCheck()
@@ -230,10 +279,15 @@ void UsbManager::finishUsbCheck()
     // for a second, and a removal reaches the supervisor as TargetUsbRemoved all the same.
     const auto best = iDevices.find(iBestId);
     if (best == iDevices.end()) {
-        // A pass without a report: idle again, and the sticks that came meanwhile are checked.
+        // Every stick of the pass has gone: the others, checked in an earlier pass, are checked
+        // again, so that a stick that is plugged is never shown as missing.
         iCheckState = Idle;
-        if (!iPending.empty() && !iDevices.empty())
-            restartCheck();
+        if (iDevices.empty()) {
+            emit NoUsbPresent();
+            return;
+        }
+        pendEveryDevice();
+        restartCheck();
         return;
     }
     if (iBestResult == UsbValid) {

@@ -13,14 +13,17 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_METATYPE(Scoutline::DeviceProperties)
 
 // Finds the USB sticks through the drive discovery, checks them one after the other with the
 // checksum worker in ascending id order, keeps the best result of a pass (a valid stick ends the
 // pass at once; among equal results the stick checked last wins) and hands that stick to the
-// supervisor while it is still present. While a valid stick is in use further arrivals are
-// ignored until it is removed.
+// supervisor while it is still present. A stick that leaves takes its result out of the pass. While
+// a valid stick is in use further arrivals are only recorded; when it is removed the sticks that
+// stay wait for the supervisor's OnResumeUsbCheck, which comes once the removal has been shown.
 //
 // Threads: created on the GUI thread, no parent, never moved: its slots and the steps of a pass run
 // there, and no lock is needed for its fields. The discovery calls the three forwarders on its own
@@ -59,6 +62,8 @@ public:
 public slots:
     void OnStartUsbDiscovery() override;
     void OnStartUsbDiscoveryInternal();
+    void OnResumeUsbCheck() override;
+    void OnResumeUsbCheckInternal();
     void OnMassStorageArrivalInternal(const Scoutline::DeviceProperties& aDevice);
     void OnMassStorageRemovalInternal(uint64_t deviceUid);
     void OnMassStorageListEmptyInternal();
@@ -76,12 +81,18 @@ private:
     void restartCheck();
     void startNextDeviceCheck();
     void finishUsbCheck();
+    // The best result among iPassResults into iBestId and iBestResult.
+    void chooseBest();
+    // Every stick present is to be checked in the next pass.
+    void pendEveryDevice();
 
     std::map<uint64_t, Scoutline::DeviceProperties> iDevices;
     std::set<uint64_t> iPending;
     uint64_t iCurrentId = 0;
     uint64_t iBestId = 0;
     CheckResult iBestResult = UsbNoUpdateData;
+    // The results of this pass in the order the sticks were checked, of sticks still present.
+    std::vector<std::pair<uint64_t, CheckResult>> iPassResults;
     std::unique_ptr<Scoutline::DiscoveryNotifier> iDiscovery;
     ChecksumWorker iWorker;
     CheckState iCheckState = Idle;

@@ -4,6 +4,8 @@
 
 #include <Logger/Logger.h>
 
+#include <cstdio>
+
 namespace {
 
 // How long Stop() waits before it says that the watcher is late (it then keeps waiting: ending
@@ -29,6 +31,16 @@ QString ApplicationMutex::tag(const char* operation) const
     return QStringLiteral("%1::%2").arg(QLatin1String(metaObject()->className()), QLatin1String(operation));
 }
 
+void ApplicationMutex::reportWakeUpProblem(const QString& problem) const
+{
+    if (problem.isEmpty())
+        return;
+    // Before the log file is set up the logger keeps the line; stderr has it at once.
+    const QString text = QStringLiteral("Later starts cannot bring this instance forward: %1").arg(problem);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    Logger::LogAllowed(tag("Create"), text, true, Logger::ELogWarning, 0);
+}
+
 bool ApplicationMutex::Create()
 {
     if (iApplicationMutex.load())
@@ -44,6 +56,7 @@ bool ApplicationMutex::Create()
                            true, Logger::ELogWarning, 0);
         return false;
     }
+    reportWakeUpProblem(handle->WakeUpProblem());
     iApplicationMutex.store(handle.release());
     return true;
 }

@@ -42,6 +42,8 @@ protected:
 
 private:
     QString tag(const char* operation) const;
+    // Says on stderr and in the log why later starts cannot wake this instance, if they cannot.
+    void reportWakeUpProblem(const QString& problem) const;
 
     std::atomic<ApplicationMutexHandle*> iApplicationMutex{nullptr};
     QString iFolder;

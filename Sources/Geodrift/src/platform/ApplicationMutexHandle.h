@@ -6,8 +6,10 @@
 
 // The operating system's single-instance guard behind ApplicationMutex: the first process that
 // acquires it is the one instance; a later process that finds it taken wakes the holder once and
-// gets no handle. On Linux a QLockFile in the user's runtime folder decides, and a Unix socket
-// beside it, listening from Acquire() on, carries the wake-ups (one connection, one wake-up).
+// gets no handle. On Linux the flock on a lock file in the user's runtime folder decides (a lock
+// file that no live process holds is taken over, whatever it holds and however old it is), and a
+// Unix socket beside it, listening from Acquire() on, carries the wake-ups (one connection, one
+// wake-up). When the socket cannot be made, the holder still runs, without wake-ups.
 //
 // Threads: Acquire() on the GUI thread; Wait() only on the watcher thread; Wake() from any thread.
 // The handle must outlive every Wait() (ApplicationMutex destroys it only after its thread ended).
@@ -35,6 +37,9 @@ public:
     ~ApplicationMutexHandle();
     ApplicationMutexHandle(const ApplicationMutexHandle&) = delete;
     ApplicationMutexHandle& operator=(const ApplicationMutexHandle&) = delete;
+
+    // Why later starts cannot wake this instance (what lies in the way); empty when they can.
+    QString WakeUpProblem() const;
 
     // Blocks until another process starts or Wake() is called.
     Event Wait();

@@ -154,6 +154,9 @@ void NdsStewardManager::OnTargetUsbRemoved()
     iEngine->ResetPackages();
     iFullMapDownloading = false;
     emit closeSelectionScreen();
+    // Other sticks are checked at once, or once the user has seen the removal (onUserSetIdle).
+    if (GetState() != ApplicationState::ErrorUsbRemoved)
+        iUsbManager->OnResumeUsbCheck();
 }
 
 void NdsStewardManager::OnNoUsbPresent()
@@ -214,4 +217,6 @@ void NdsStewardManager::onUserRetryDeviceChecking()
 void NdsStewardManager::onUserSetIdle()
 {
     SetState(ApplicationState::NoDeviceConnected);
+    // Sticks that stayed when the stick in use was pulled during work are checked now.
+    iUsbManager->OnResumeUsbCheck();
 }

@@ -138,7 +138,9 @@ public:
     std::set<uint64_t> connected;
     int stops = 0;
     int discoveryStarts = 0;
+    int resumes = 0;
 
 public slots:
     void OnStartUsbDiscovery() override { ++discoveryStarts; }
+    void OnResumeUsbCheck() override { ++resumes; }
 };
