@@ -173,6 +173,15 @@ protected:
 
     std::string mapUrl() const { return iServer->baseUrl() + "/maps/map.tar"; }
     std::vector<std::string> log() const { return iServer->requestLines(); }
+    // What a failed wait shows: the query's state and results, and the server's log.
+    std::string story(QueryRun& run) const
+    {
+        std::string text = "state " + std::to_string(run.query().GetState()) + ", " +
+                           std::to_string(run.results.size()) + " result(s), requests:";
+        for (const std::string& line : log())
+            text += "\n  " + line;
+        return text;
+    }
     std::size_t requests() const { return log().size(); }
 
     // A map download's settings, with the tests' short times.
@@ -693,15 +702,17 @@ TEST_F(HttpQueryTest, AStartDuringTheRetryWaitSendsTheRequestAtOnce)
               (std::vector<std::string>{"GET /maps/map.tar - 200", "GET /maps/map.tar bytes=300000- 206"}));
 }
 
+// The connection is lost through a silence the query notices itself: a connection closed before the
+// answer was read may be sent again by the network layer unseen, on a loaded machine.
 TEST_F(HttpQueryTest, APauseDuringTheRetryWaitPausesAndAStartThenWaitsNoLonger)
 {
-    iServer->control(R"({"drop_after": 300000, "times": 1})");
+    iServer->control(R"({"hold": true, "stall_after": 300000, "times": 1})");
     QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) {
         query.SetTimeout(1);
         query.SetRetryInterval(2);
     });
     run.query().OnStart();
-    ASSERT_TRUE(run.waitState(HttpQuery::StateRetryConnect));
+    ASSERT_TRUE(run.waitState(HttpQuery::StateRetryConnect)) << story(run);
     EXPECT_EQ(requests(), 1u);
     run.query().OnPause();
     ASSERT_TRUE(run.waitState(HttpQuery::StatePaused));
@@ -737,7 +748,7 @@ TEST_P(StopInEveryState, EndsWithQueryStoppedAndNothingFollows)
     run.query().OnStart();
     if (c.then)
         c.then(run);
-    ASSERT_TRUE(run.waitState(c.reached));
+    ASSERT_TRUE(run.waitState(c.reached)) << story(run);
     run.query().OnStop();
     ASSERT_TRUE(run.waitFinished());
     const std::size_t asked = requests();
@@ -757,7 +768,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         StopCase{"paused", R"({"stall": 5, "stall_after": 1000, "times": 1})", 0, HttpQuery::StatePaused,
                  [](QueryRun& run) { run.query().OnPause(); }},
-        StopCase{"waiting_to_retry", R"({"drop_after": 1000})", 0, HttpQuery::StateRetryConnect, {}},
+        // Silent after 1000 bytes rather than closed (see APauseDuringTheRetryWait...).
+        StopCase{"waiting_to_retry",
+                 R"({"hold": true, "stall_after": 1000})",
+                 0,
+                 HttpQuery::StateRetryConnect,
+                 {}},
         StopCase{"throttled", R"({"pace": 16384, "pace_delay": 0.005})", 2, HttpQuery::StateChunksLimit, {}}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
 

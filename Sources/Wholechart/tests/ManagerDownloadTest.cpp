@@ -402,9 +402,14 @@ TEST_P(Endings, EndEveryThreadCleanlyAtEveryStage)
     const EndingCase& c = GetParam();
     auto runOptions = options();
     runOptions.download.retrySeconds = 60;
+    // The connection is lost through a silence the download notices itself: a connection closed
+    // before the answer was read may be sent again by the network layer unseen, on a loaded machine.
+    if (c.stage == Stage::RetryWait)
+        runOptions.download.timeoutSeconds = 1;
     auto run = checkedManager(runOptions);
     if (c.stage == Stage::RetryWait)
-        iService.server().control(R"({"only_path": "/maps/", "drop_after": 300000, "times": 1})");
+        iService.server().control(
+            R"({"only_path": "/maps/", "hold": true, "stall_after": 300000, "times": 1})");
     else if (c.stage != Stage::Completed)
         iService.server().control(R"({"only_path": "/maps/", "pace": 65536, "pace_delay": 0.05})");
     if (c.stage == Stage::Completed) {
