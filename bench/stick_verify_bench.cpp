@@ -6,7 +6,8 @@
 // ratios (target: at most 1.1 times the parallel md5sum). Also the largest gap of the GUI thread's
 // event loop (a 1 ms timer) during the check and during a finalisation that writes CHECKSUMS.MD5 for
 // the same folder through the engine adapter (target: below 50 ms), and how long a cancelled check
-// takes to answer (target: below 100 ms); md5sum must accept what the finalisation wrote.
+// takes to answer, while it hashes and while it reads a listing of 1.2 million lines (target: below
+// 100 ms); md5sum must accept what the finalisation wrote.
 //
 //   stick_verify_bench [files of 256 MiB = 8] [runs = 3]
 #include "devices/ChecksumWorker.h"
@@ -85,6 +86,48 @@ double RunMeasuringGaps(const std::function<bool()>& done, int timeoutMs)
     return largest / 1e6;
 }
 
+// A CHECKSUMS.MD5 just below the reader's 64 MiB: 1.2 million lines naming files that are not there.
+void WriteHugeListing(const std::string& path)
+{
+    std::string listing;
+    listing.reserve(64u << 20);
+    for (int i = 0; i < 1200000; ++i)
+        listing += "d41d8cd98f00b204e9800998ecf8427e  ./absent/" + std::to_string(i) + ".NDS\n";
+    BenchTiming::check(listing.size() < (64u << 20), "the listing is one the check reads");
+    TestSupport::writeFile(path, listing);
+}
+
+// Milliseconds from the worker's Cancel, delayMs after the check of the stick began, to its answer.
+double CancelledCheckMs(const std::string& stick, int delayMs)
+{
+    ChecksumWorker worker;
+    QThread thread;
+    worker.moveToThread(&thread);
+    thread.start();
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> cancelledAt{-1};
+    std::atomic<qint64> answeredAt{-1};
+    std::atomic<bool> cancelled{false};
+    QObject::connect(
+        &worker, &ChecksumWorker::CheckComplete, &worker,
+        [&](ChecksumWorker::WorkerResult aResult) {
+            cancelled = aResult == ChecksumWorker::WorkerCanceled;
+            answeredAt = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
+    worker.OnStart(QString::fromStdString(stick));
+    QThread::msleep(static_cast<unsigned long>(delayMs));
+    cancelledAt = clock.nsecsElapsed();
+    worker.Cancel();
+    while (answeredAt < 0)
+        QThread::msleep(1);
+    BenchTiming::check(cancelled, "the check was still running when it was cancelled");
+    thread.quit();
+    thread.wait();
+    return (answeredAt - cancelledAt) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,28 +193,13 @@ int main(int argc, char** argv)
         const double theirsOne = tool(one);
 
         // A check cancelled half a second after it started: from Cancel to the answer.
-        double cancelMs = 0;
-        {
-            ChecksumWorker worker;
-            QThread thread;
-            worker.moveToThread(&thread);
-            thread.start();
-            QElapsedTimer sinceCancel;
-            std::atomic<qint64> answeredAfter{-1};
-            QObject::connect(
-                &worker, &ChecksumWorker::CheckComplete, &worker,
-                [&](ChecksumWorker::WorkerResult) { answeredAfter = sinceCancel.nsecsElapsed(); },
-                Qt::DirectConnection);
-            worker.OnStart(QString::fromStdString(stick));
-            QThread::msleep(500);
-            sinceCancel.start();
-            worker.Cancel();
-            while (answeredAfter < 0)
-                QThread::msleep(1);
-            cancelMs = answeredAfter / 1e6;
-            thread.quit();
-            thread.wait();
-        }
+        const double cancelMs = CancelledCheckMs(stick, 500);
+        // The same while the check reads a listing of 63 MiB, 1.2 million lines of files that are
+        // not there (Quit or SIGTERM during the check of such a stick).
+        const std::string listed = work.file("listed");
+        LodestarTest::WriteHeadUnitFiles(listed);
+        WriteHugeListing(listed + "/VeltorNDSUpdate/CHECKSUMS.MD5");
+        const double cancelReadingMs = CancelledCheckMs(listed, 200);
 
         // A finalisation: ACTIONS.JSON and CHECKSUMS.MD5 for the whole folder, on the library thread.
         LodestarStickEngine engine;
@@ -209,5 +237,7 @@ int main(int argc, char** argv)
         std::printf("finalisation (CHECKSUMS.MD5 anew):     %.3f s, largest GUI gap %.1f ms (target < 50)\n",
                     finalizeSeconds, finalizeGap);
         std::printf("a cancelled check answered after:      %.1f ms (target < 100)\n", cancelMs);
+        std::printf("the same, reading a listing of 1.2 million lines: %.1f ms (target < 100)\n",
+                    cancelReadingMs);
     });
 }

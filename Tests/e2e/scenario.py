@@ -38,6 +38,7 @@ STEP_FEATURES = {
 # Steps that the program's features allow but the run cannot do yet, with the reason.
 NOT_YET = {}
 START_DELAY = 0.5  # the program's fixed wait before it puts up its tray icon
+START_UP = "start-up"  # the phase of the GUI thread's waits before the tray icon is up
 STDERR_FORBIDDEN = ["QObject::connect", "QThread: Destroyed while thread is still running", "ERROR: AddressSanitizer",
                     "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer", "runtime error:"]
 LOG_FORBIDDEN = ["Warning, no active dialog"]
@@ -425,12 +426,26 @@ class Run:
         self.passed.append(label)
         print("%s passed in %.1f s" % (label, time.monotonic() - start), flush=True)
 
+    def settle_pings(self):
+        """Lets the pinger's waits of the phase at hand end in it: a ping of our own is answered
+        only after the GUI thread's work at hand, the pinger's next round after that."""
+        self.probe.ping()
+        time.sleep(0.2)
+
     def step1_start(self):
         self.program = self.start_program("first")
+        # The GUI thread from the probe's first answer until the tray icon is up and the start's
+        # work behind it (the pop-up's construction) is done.
+        self.attach()
+        self.pinger.phase = START_UP
         self.wait_log("Starting (version 2.9.0.386 build on: ")
         self.tray_icon()
-        self.attach()
+        self.wait_log("StartMainDialog: Enter.")
+        self.settle_pings()
+        self.pinger.phase = None
         check(os.path.isfile(self.autostart_path), "the first run wrote no autostart entry")
+        # The second start brings the running one forward: the pop-up's first showing.
+        self.pinger.phase = "the second start"
         second = self.start_program("second")
         try:
             code = second.wait(scaled(15))
@@ -438,6 +453,9 @@ class Run:
             raise StepFailed("a second start did not end")
         check(code == 0, "a second start ended with %d" % code)
         self.wait_log("Application already running, show running application.")
+        wait_until(lambda: self.probe.shown("NdsPopupDialog"), 10, 0.05)
+        self.settle_pings()
+        self.pinger.phase = None
         check(self.program.poll() is None, "the first program ended when the second started")
         self.desktop.park_pointer()
         self.screenshot("01-tray")
@@ -906,7 +924,8 @@ class Run:
         for finding in self.findings:
             print("FINDING %s" % finding)
         for phase, wait in sorted(self.pings.items()):
-            self.figures.append("longest ping wait during %s: %.0f ms (target under 200 ms)" % (phase, wait * 1000))
+            target = "measured apart" if phase == START_UP else "target under 50 ms"
+            self.figures.append("longest ping wait during %s: %.0f ms (%s)" % (phase, wait * 1000, target))
         for figure in self.figures:
             print("BENCHMARK %s" % figure)
         print("whole run %.0f s; artefacts in %s" % (time.monotonic() - begin, self.artefacts), flush=True)

@@ -2,6 +2,8 @@
 
 #include <Wholechart/IManager.h>
 
+#include <QTimer>
+
 #include <algorithm>
 
 FakeSupervisor::FakeSupervisor(QObject* parent) : ScreenSupervisor(parent) {}
@@ -131,6 +133,17 @@ StickStorage FakeSupervisor::GetUsbStorageInfo() const
 {
     record("GetUsbStorageInfo");
     return iStorage;
+}
+
+void FakeSupervisor::RefreshUsbStorageInfo()
+{
+    record("RefreshUsbStorageInfo");
+    if (!iReading)
+        return;
+    QTimer::singleShot(0, this, [this, reading = iReading] {
+        iStorage = reading();
+        emit sendUsbStorageInfoChanged();
+    });
 }
 
 void FakeSupervisor::UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate)

@@ -35,6 +35,10 @@ public:
     void setNotNavigation(const PackagePtr& package) { iNotNavigation.insert(package.data()); }
     void setProjectedMapSpace(qint64 free, qint64 used);
     void setUsbStorageInfo(const StickStorage& storage) { iStorage = storage; }
+    // What each RefreshUsbStorageInfo reads: the answer becomes the stick's figures after the
+    // call has returned (through the event loop), announced with sendUsbStorageInfoChanged, as
+    // the supervisor's reader does. Without one a request is only recorded.
+    void setUsbStorageReading(std::function<StickStorage()> reading) { iReading = std::move(reading); }
     void setDeviceCheckComplete(bool complete) { iDeviceCheckComplete = complete; }
     void setFullMapManager(std::shared_ptr<NWholechart::IManager> manager)
     {
@@ -76,6 +80,7 @@ public:
     void SetPendingRequiredMapSpace(qint64 aBytes) override;
     void SetPendingReleasedMapSpace(qint64 aBytes) override;
     StickStorage GetUsbStorageInfo() const override;
+    void RefreshUsbStorageInfo() override;
     void UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate) override;
     void CancelUpdate(const PackagePtr& aPackage) override;
     void DeleteMap(const PackagePtr& aPackage) override;
@@ -106,6 +111,7 @@ private:
     qint64 iPendingRequired = 0;
     qint64 iPendingReleased = 0;
     StickStorage iStorage;
+    std::function<StickStorage()> iReading;
     bool iDeviceCheckComplete = true;
     std::shared_ptr<NWholechart::IManager> iFullMapManager;
     bool iNewFullMapDownload = false;

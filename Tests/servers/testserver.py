@@ -34,8 +34,17 @@ Faults are switched for the following requests by POST /__control with a JSON ob
   {"header_lines": N}                    add N header lines "X-Filler-<i>: xxx..." to the answer;
                                          "header_line_bytes" sets the length of each value (16),
                                          "header_delay" S sends them one by one, S seconds apart
+  {"head_flood": S}                      after the answer's own header lines, send filler lines as
+                                         fast as the client takes them for S seconds, then end
+                                         the head (a head that never seems to end)
+  {"head_drip": S}                       send the filler lines of "header_lines" (1 unless given)
+                                         one byte at a time, S seconds apart
   {"chunked": true}                      send the body with "Transfer-Encoding: chunked" (a chunk
                                          per piece) instead of a Content-Length
+  {"endless": true}                      answer a file with a chunked body that never ends (the
+                                         file, then zeros)
+  {"overlong": N}                        announce the file's length, but send the file and N more
+                                         bytes, chunked
   {"times": N}                           the faults of this object apply to N requests only
   {"only_path": P}                       the faults apply only to requests whose path (without
                                          the query) begins with P; others pass untouched and
@@ -60,7 +69,8 @@ CHUNK = 64 * 1024
 FAULT_KEYS = {
     "status", "drop_after", "stall", "stall_after", "redirect", "redirect_body", "redirect_status",
     "redirect_loop", "ignore_range", "range_shift", "pace", "pace_delay", "only_path",
-    "header_lines", "header_line_bytes", "header_delay", "chunked", "hang_up", "hold",
+    "header_lines", "header_line_bytes", "header_delay", "head_flood", "head_drip", "chunked", "hang_up",
+    "endless", "overlong", "hold",
 }
 KEY_VALUE = re.compile(r"(?i)([^&?=;]*key)=[^&#]*")
 
@@ -214,13 +224,33 @@ class FaultyHandler(BaseHTTPRequestHandler):
 
     def _send_filler_headers(self):
         switches = getattr(self, "switches", {})
-        count = int(switches.get("header_lines", 0))
         value = "x" * int(switches.get("header_line_bytes", 16))
+        if "head_flood" in switches:
+            return self._flood_head(float(switches["head_flood"]), value)
+        if "head_drip" in switches:
+            return self._drip_head(float(switches["head_drip"]), int(switches.get("header_lines", 1)), value)
+        count = int(switches.get("header_lines", 0))
         delay = float(switches.get("header_delay", 0))
         for number in range(count):
             self.send_header("X-Filler-%d" % number, value)
             if delay > 0:
                 self.flush_headers()
+                self.wfile.flush()
+                time.sleep(delay)
+
+    def _flood_head(self, seconds, value):
+        self.flush_headers()
+        batch = b"".join(b"X-Filler: %s\r\n" % value.encode() for _ in range(1000))
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.wfile.write(batch)
+            self.wfile.flush()
+
+    def _drip_head(self, delay, count, value):
+        self.flush_headers()
+        for number in range(count):
+            for byte in b"X-Filler-%d: %s\r\n" % (number, value.encode()):
+                self.wfile.write(bytes([byte]))
                 self.wfile.flush()
                 time.sleep(delay)
 
@@ -244,6 +274,8 @@ class FaultyHandler(BaseHTTPRequestHandler):
         if wanted is None:
             return self.send_head(416, [("Content-Range", "bytes */%d" % size), ("Content-Length", "0")])
         start, end, partial = wanted
+        if (self.switches.get("endless") or "overlong" in self.switches) and self.command != "HEAD":
+            return self._serve_without_end(path, content_type)
         chunked = bool(self.switches.get("chunked")) and self.command != "HEAD"
         headers = [("Content-Type", content_type), ("Accept-Ranges", "bytes"),
                    ("Transfer-Encoding", "chunked") if chunked else ("Content-Length", str(end - start))]
@@ -254,6 +286,31 @@ class FaultyHandler(BaseHTTPRequestHandler):
             with open(path, "rb") as content:
                 content.seek(start)
                 self._stream(content, end - start)
+
+    def _serve_without_end(self, path, content_type):
+        """The whole file and what endless or overlong add, in chunks, until done or the client
+        hangs up."""
+        with open(path, "rb") as content:
+            body = content.read()
+        headers = [("Content-Type", content_type), ("Transfer-Encoding", "chunked")]
+        if "overlong" in self.switches:
+            headers.insert(0, ("Content-Length", str(len(body))))
+        self.send_head(200, headers)
+        self.close_connection = True
+        extra = int(self.switches.get("overlong", 0))
+        try:
+            self._send_chunk(body)
+            while self.switches.get("endless") or extra > 0:
+                block = bytes(min(CHUNK, extra) if extra > 0 else CHUNK)
+                extra -= len(block)
+                self._send_chunk(block)
+            self.wfile.write(b"0\r\n\r\n")
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def _send_chunk(self, block):
+        if block:
+            self.wfile.write(b"%x\r\n" % len(block) + block + b"\r\n")
 
     def _wanted_range(self, size):
         """(first byte, end, partial) of the answer; None when the range cannot be satisfied."""

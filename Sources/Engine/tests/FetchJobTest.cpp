@@ -230,7 +230,7 @@ TEST(FetchJob, AFetchThatCannotBeRecordedFails)
 }
 
 // A hostile service sends an update file without end: the download stops at the size the summary
-// gives for it, and nothing of it stays on the stick.
+// gives for it and fails as a communication error, and nothing of it stays on the stick.
 TEST(FetchJob, AnEndlessAnswerStopsAtTheAnnouncedSize)
 {
     ScopedRecordingLogger logger;
@@ -250,7 +250,7 @@ TEST(FetchJob, AnEndlessAnswerStopsAtTheAnnouncedSize)
         PumpUntilIdle(executor);
     }
     ASSERT_TRUE(ended) << "the download went on";
-    EXPECT_EQ(job->GetError(), EErrorUnexpected);
+    EXPECT_EQ(job->GetError(), EErrorCommunicationError);
     EXPECT_TRUE(logger->Contains("bytes the file can have")) << logger->Dump();
     EXPECT_EQ(stick.registry.GetUpdateState(id), EStateAvailable);
     for (const std::string& file : FilesBelow(stick.FetchDir()))

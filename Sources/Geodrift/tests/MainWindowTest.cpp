@@ -28,17 +28,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <memory>
 
@@ -138,6 +142,32 @@ TEST_F(MainWindowTest, StartsThe500MsTimerThenBuildsScreenAndMenuBeforeStartingT
     ASSERT_NE(iWindow->popup(), nullptr);
     EXPECT_FALSE(iWindow->popup()->isVisible());
     EXPECT_EQ(iWindow->popup()->state(), State::CheckingForChartfixes);
+}
+
+// The pop-up is built to the end when it is made, right after the tray icon shows: its native
+// window, its content for the state and its place. The state that first shows it (during a
+// stick's check) then only shows it.
+TEST_F(MainWindowTest, ThePopupIsBuiltToTheEndWhenItIsMadeNotWhenAStateFirstShowsIt)
+{
+    iSupervisor->enterState(State::NoDeviceConnected);
+    startWindow();
+    NdsPopupDialog* popup = iWindow->popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_NE(popup->windowHandle(), nullptr) << "no native window yet";
+    EXPECT_TRUE(popup->testAttribute(Qt::WA_WState_Polished));
+    const auto* content = popup->findChild<QLabel*>(QStringLiteral("labelContent"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->text().startsWith(QStringLiteral("Connect a USB stick to your computer")))
+        << content->text().toStdString();
+    // Placed: a tray without a rectangle (offscreen) puts it into the bottom-right corner.
+    EXPECT_EQ(popup->geometry().bottomRight(),
+              QGuiApplication::primaryScreen()->availableGeometry().bottomRight());
+
+    const QWindow* window = popup->windowHandle();
+    iSupervisor->enterState(State::ChartfixesAvailable);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->windowHandle(), window);
 }
 
 TEST_F(MainWindowTest, TrayPictureToolTipAndOpenEntryFollowStateAndDownloads)
@@ -273,6 +303,7 @@ TEST_F(MainWindowTest, APopupIsMadeWhenTheTrayComesLateWhateverTheState)
     QMetaObject::invokeMethod(iWindow, "onStartMainDialog");
     ASSERT_NE(iWindow->popup(), nullptr);
     EXPECT_FALSE(iWindow->popup()->isVisible()) << "making the pop-up shows nothing";
+    EXPECT_NE(iWindow->popup()->windowHandle(), nullptr) << "built to the end as at start";
     EXPECT_EQ(iWindow->popup()->state(), State::ErrorUsbCorrupt);
     EXPECT_FALSE(retry->isActive());
 }

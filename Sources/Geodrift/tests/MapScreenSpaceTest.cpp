@@ -16,9 +16,11 @@
 #include "TimeScale.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTest>
 
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -175,6 +177,91 @@ TEST_F(SpaceBars, TheStickBarTurnsRedAtOneHundredMebibytesFree)
                                QStringLiteral("UsedSpaceProgress: Total space is zero.")),
                   c.value == 0);
     }
+}
+
+// Until the stick's first reading has answered the footer shows no stick figures at all: neither
+// the form's sample figures nor zeros; its answer then shows, an unreadable stick as 0 of 0 in red.
+TEST_F(SpaceBars, NoStickFiguresBeforeTheSticksFirstReading)
+{
+    StickStorage pending;
+    pending.rootPath = QStringLiteral("/media/stick");
+    pending.pending = true;
+    iSupervisor->setUsbStorageInfo(pending);
+    NdsMapManagementScreen& screen = makeScreen();
+    const Ui::NdsFooterWidget* footer = screen.getFooter();
+    for (const QLabel* label : {footer->labelHeadUnitSpace, footer->labelUSBDriveSpace})
+        EXPECT_TRUE(label->text().isEmpty()) << label->text().toStdString();
+    for (const QProgressBar* bar : {footer->NavigationDeviceProgressBar, footer->MemoryDriveProgressBar})
+        EXPECT_EQ(bar->value(), 0);
+
+    shownScreen().showScreen();
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return iSupervisor->count(QStringLiteral("RefreshUsbStorageInfo")) == 1; },
+                        TestSupport::scaledMs(30000)));
+    EXPECT_TRUE(footer->labelUSBDriveSpace->text().isEmpty())
+        << footer->labelUSBDriveSpace->text().toStdString();
+    EXPECT_EQ(footer->MemoryDriveProgressBar->value(), 0);
+    EXPECT_FALSE(footer->labelHeadUnitSpace->text().isEmpty()) << "the head unit's figures are at hand";
+    Screenshots::save(&screen, QStringLiteral("footer-before-the-sticks-first-reading"));
+
+    iSupervisor->setUsbStorageReading([] {
+        StickStorage unreadable;
+        unreadable.rootPath = QStringLiteral("/media/stick");
+        return unreadable;
+    });
+    screen.OnUpdateMemoryDriveFreeSpace();
+    EXPECT_TRUE(QTest::qWaitFor([footer] { return !footer->labelUSBDriveSpace->text().isEmpty(); },
+                                TestSupport::scaledMs(30000)));
+    EXPECT_EQ(footer->labelUSBDriveSpace->text(),
+              NdsMapManagementScreen::freeSpaceText(QStringLiteral("#ff0000"), 0, 0));
+}
+
+// A download fills the stick: every refresh of the stick's bar asks for a new reading, and the
+// footer shows each answer as it comes (not the figure read when the stick was checked).
+TEST_F(SpaceBars, TheStickFiguresFollowADownload)
+{
+    const qint64 total = 128'000'000'000;
+    qint64 free = 78'530'000'000;
+    iSupervisor->setUsbStorageInfo({true, true, QStringLiteral("/media/stick"), free, total});
+    iSupervisor->setUsbStorageReading([&free, total] {
+        free -= 70'000'000;
+        return StickStorage{true, true, QStringLiteral("/media/stick"), free, total};
+    });
+    NdsMapManagementScreen& screen = shownScreen();
+    screen.showScreen();
+    const QLabel* stickText = screen.getFooter()->labelUSBDriveSpace;
+    const auto shows = [&] {
+        return stickText->text() ==
+               NdsMapManagementScreen::freeSpaceText(QStringLiteral("#ffffff"), free, total);
+    };
+    // Showing the screen read the stick once.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return free < 78'530'000'000 && shows(); }, TestSupport::scaledMs(30000)));
+    const auto package = PackageBuilder(InstalledPackageWithState::StateFetching).build();
+    const struct
+    {
+        const char* what;
+        std::function<void(int)> report;
+    } downloads[] = {
+        // Far from any count an earlier download reported, 6 MiB apart: each refreshes the bars.
+        {"a full map",
+         [&screen](int step) {
+             screen.onDownloadingProgress(QStringLiteral("EU-1"), 3'000'000'000 + step * 6'291'456,
+                                          8'000'000'000);
+         }},
+        {"a package", [this, &package](int) { emit iSupervisor->sendUpdateProgress(package, true); }},
+    };
+    for (const auto& download : downloads) {
+        for (int step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(testing::Message() << download.what << ", report " << step);
+            const QString before = stickText->text();
+            download.report(step);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return stickText->text() != before; }, TestSupport::scaledMs(30000)));
+            EXPECT_TRUE(shows()) << stickText->text().toStdString();
+        }
+    }
+    Screenshots::save(&screen, QStringLiteral("footer-during-a-download"));
 }
 
 TEST_F(SpaceBars, OnlyTheFreePartIsColouredAndNothingInItIsTakenForAPlaceholder)

@@ -251,10 +251,14 @@ TEST_F(MapScreenTest, TheFooterAndBannerFormsKeepTheirSizesAndPlaceholderTexts)
     const Ui::NdsFooterWidget* footer = screen.getFooter();
     EXPECT_EQ(footer->widgetDriveSpace->minimumHeight(), 70);
     EXPECT_EQ(footer->widgetDriveSpace->maximumHeight(), 70);
-    EXPECT_EQ(footer->labelHeadUnitSpace->text(), QStringLiteral("123 MB free of 1234 MB"));
-    EXPECT_EQ(footer->labelUSBDriveSpace->text(), QStringLiteral("12 KB free of 1234 MB"));
-    EXPECT_EQ(footer->NavigationDeviceProgressBar->value(), 24);
     EXPECT_FALSE(footer->MemoryDriveProgressBar->isTextVisible());
+    // The form's sample figures (the screen shows none of them, SpaceBars).
+    QWidget bareFooter;
+    Ui::NdsFooterWidget form;
+    form.setupUi(&bareFooter);
+    EXPECT_EQ(form.labelHeadUnitSpace->text(), QStringLiteral("123 MB free of 1234 MB"));
+    EXPECT_EQ(form.labelUSBDriveSpace->text(), QStringLiteral("12 KB free of 1234 MB"));
+    EXPECT_EQ(form.NavigationDeviceProgressBar->value(), 24);
     EXPECT_EQ(footer->frameVeltorlogo->minimumSize(), QSize(80, 28));
 
     for (const Ui::NotificationBanner* banner :

@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -277,17 +280,34 @@ TEST(ApplicationState, SignalsAndSlotsInTheirOrder)
     EXPECT_EQ(methods, expected);
 }
 
+// A receiver on another thread, connected as the program connects (automatic): the change is
+// queued to it and its slot runs on its own thread, with the state.
 TEST(ApplicationState, ChangesReachReceiversOnOtherThreadsQueued)
 {
     TestSupervisor supervisor;
     supervisor.Force(S::CheckingUsb);
     QObject receiver;
+    QThread receiverThread;
+    receiver.moveToThread(&receiverThread);
+    receiverThread.start();
+    std::mutex mutex;
+    QThread* ranOn = nullptr;
     ApplicationState received = S::NoDeviceConnected;
-    QObject::connect(
-        &supervisor, &StewardManager::applicationStateChanged, &receiver,
-        [&](ApplicationState state) { received = state; }, Qt::QueuedConnection);
+    QObject::connect(&supervisor, &StewardManager::applicationStateChanged, &receiver,
+                     [&](ApplicationState state) {
+                         const std::lock_guard<std::mutex> lock(mutex);
+                         ranOn = QThread::currentThread();
+                         received = state;
+                     });
     supervisor.SetState(S::PendingUpdates);
-    QCoreApplication::processEvents();
+    const auto arrived = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return ranOn != nullptr;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(arrived, 20000));
+    receiverThread.quit();
+    receiverThread.wait();
+    EXPECT_EQ(ranOn, &receiverThread);
     EXPECT_EQ(received, S::PendingUpdates);
 }
 

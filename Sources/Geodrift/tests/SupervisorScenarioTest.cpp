@@ -20,15 +20,18 @@
 #include "TimeScale.h"
 
 #include <Chartfix/CKeyProvider.h>
+#include <Logger/LogCapture.h>
 #include <Wholechart/Wholechart.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -107,8 +110,9 @@ public:
             startFullMapService();
         WriteStick(stick());
         iUsb = new UsbManager([](std::unique_ptr<Scoutline::DiscoveryConfig>) { return nullptr; });
+        engine = new LodestarStickEngine;
         supervisor = std::make_unique<NdsStewardManager>(
-            std::make_unique<LodestarStickEngine>(),
+            std::unique_ptr<StickEngine>(engine),
             NWholechart::CreateManager(iConfig->fullMapSettings(), QStringLiteral("en_GB")),
             std::unique_ptr<IUsbManager>(iUsb), *iConfig);
         QObject::connect(supervisor.get(), &StewardManager::applicationStateChanged,
@@ -189,8 +193,26 @@ public:
         return {};
     }
 
+    // The stick plugged in, and the user's updates of both regions fetched onto it: they wait
+    // there for the head unit.
+    bool updatesWaitOnTheStick()
+    {
+        plugIn();
+        if (!settlesIn(S::ChartfixesAvailable))
+            return false;
+        for (const int number : {1, 2}) {
+            const auto package = region(number);
+            if (!package)
+                return false;
+            supervisor->UpdateMap(package, false);
+        }
+        return settlesIn(S::PendingUpdates);
+    }
+
     std::unique_ptr<FullMapService> service;
     std::unique_ptr<NdsStewardManager> supervisor;
+    // The supervisor's engine; gone with it.
+    LodestarStickEngine* engine = nullptr;
     std::vector<int> states;
 
 private:
@@ -293,14 +315,7 @@ TEST(SupervisorScenario, AMandatoryFullMapComesFirst)
 TEST(SupervisorScenario, UpdatedMapsWaitOnAStickThatChecksOut)
 {
     Scenario scenario;
-    scenario.plugIn();
-    ASSERT_TRUE(scenario.settlesIn(S::ChartfixesAvailable));
-    for (const int region : {1, 2}) {
-        const auto package = scenario.region(region);
-        ASSERT_TRUE(package) << region;
-        scenario.supervisor->UpdateMap(package, false);
-    }
-    ASSERT_TRUE(scenario.settlesIn(S::PendingUpdates));
+    ASSERT_TRUE(scenario.updatesWaitOnTheStick());
     EXPECT_EQ(
         run("cd " + shellQuote(scenario.updateFolder()) + " && md5sum -c --strict --quiet CHECKSUMS.MD5"), 0);
     EXPECT_EQ(run("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d else 1)' " +
@@ -344,6 +359,69 @@ TEST(SupervisorScenario, FilesBeingWrittenWhenTheCheckIsRetriedAreWrittenForTheN
                                 TestSupport::scaledMs(60000)));
     ASSERT_TRUE(scenario.quiet());
     ExpectTheStickChecksOut(scenario.updateFolder());
+}
+
+// The actions of an ACTIONS.JSON as python's json module reads them: "<region>:<operation>" each,
+// sorted.
+std::string ActionsIn(const std::string& aPath)
+{
+    const std::string script = "import json,sys\n"
+                               "out=[]\n"
+                               "def walk(node, key):\n"
+                               "    if 'operation' in node: out.append('%s:%s' % (key, node['operation']))\n"
+                               "    else:\n"
+                               "        for k, v in node.items(): walk(v, k)\n"
+                               "walk(json.load(open(sys.argv[1]))['actions'], '')\n"
+                               "print(' '.join(sorted(out)))\n";
+    std::string output;
+    const int status = run("python3 -c " + shellQuote(script) + " " + shellQuote(aPath), &output);
+    return status == 0 ? output : "<not json>";
+}
+
+// The user's fetched updates wait on the stick with their actions in ACTIONS.JSON. The stick is
+// pulled while its files are written and plugged in again before the finaliser has answered for
+// the old engine (the supervisor hears of the removal and the new check at once). Nothing is
+// written from the package list the pull emptied: while the new check has not read the stick
+// (here also because the full-map service is down until the user retries) ACTIONS.JSON stays as
+// it was, and once the stick is read it holds every action it held before, and checks out.
+TEST(SupervisorScenario, APullAndReplugWhileTheFilesAreWrittenKeepsTheUsersActions)
+{
+    for (const bool serviceDown : {false, true}) {
+        SCOPED_TRACE(serviceDown ? "full-map service down at the re-plug" : "full-map service up");
+        Scenario scenario;
+        ASSERT_TRUE(scenario.updatesWaitOnTheStick());
+        ASSERT_TRUE(scenario.quiet());
+        const std::string actionsFile = scenario.updateFolder() + "/packages/ACTIONS.JSON";
+        const std::string before = ActionsIn(actionsFile);
+        ASSERT_EQ(before, "1:UPDATE 2:UPDATE\n");
+
+        // Long enough to hash that the pull comes while the files are written.
+        ASSERT_EQ(run("truncate -s 1G " + shellQuote(scenario.updateFolder() + "/packages/BIG.NDS")), 0);
+        if (serviceDown)
+            scenario.service.reset();
+        LogCapture log;
+        scenario.supervisor->onUpdateActionsCheckSums(NChartfix::EErrorNone, false);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return log.contains("NdsAdditionalFilesWorker::generateChecksum",
+                                    "CheckSum file generation from scratch started");
+            },
+            20000));
+        scenario.supervisor->OnTargetUsbRemoved();
+        scenario.supervisor->OnUsbCheckStarted();
+        scenario.supervisor->OnUsbCheckComplete(IUsbManager::UsbValid,
+                                                QString::fromStdString(scenario.stick()), kStickId);
+
+        if (serviceDown) {
+            ASSERT_TRUE(scenario.settlesQuietlyIn(S::ErrorConnectionLost));
+            EXPECT_EQ(ActionsIn(actionsFile), before) << "nothing written before the stick is read";
+            scenario.startFullMapService();
+            scenario.supervisor->onUserRetryDeviceChecking();
+        }
+        ASSERT_TRUE(scenario.settlesQuietlyIn(S::PendingUpdates));
+        EXPECT_EQ(ActionsIn(actionsFile), before);
+        ExpectTheStickChecksOut(scenario.updateFolder());
+    }
 }
 
 // Every file below a folder with its MD5, as find and md5sum list them.
@@ -441,14 +519,33 @@ TEST(SupervisorScenario, TheStickInUseIsPulledDuringAFetchAndTheOtherIsCheckedAf
 
 // --- The end of a supervisor ------------------------------------------------------------------
 
+// Before any stick the library thread was never started, and the full-map thread has ended when the
+// supervisor is gone.
 TEST(SupervisorEnd, BeforeAnyStick)
 {
     Scenario scenario;
+    const QThread& library = scenario.engine->LibraryThread();
+    EXPECT_FALSE(library.isRunning() || library.isFinished()) << "the library thread was started";
+    std::atomic<bool> libraryStarted{false};
+    QObject::connect(
+        &library, &QThread::started, &library, [&libraryStarted] { libraryStarted = true; },
+        Qt::DirectConnection);
+    QThread* fullMap = scenario.supervisor->GetFullMapManager()->thread();
+    ASSERT_NE(fullMap, QThread::currentThread());
+    EXPECT_TRUE(fullMap->isRunning());
+    std::atomic<bool> fullMapEnded{false};
+    QObject::connect(
+        fullMap, &QThread::finished, fullMap, [&fullMapEnded] { fullMapEnded = true; }, Qt::DirectConnection);
+    const QPointer<QThread> fullMapThread(fullMap);
+
     // Only the end is timed (the services' start-up depends on the machine's load), with room for a
     // loaded machine and the sanitizers: it fails when a thread is waited for without end.
     const auto start = std::chrono::steady_clock::now();
     scenario.supervisor.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::scaled(std::chrono::seconds(15)));
+    EXPECT_TRUE(fullMapEnded) << "the full-map thread still ran when the supervisor was gone";
+    EXPECT_TRUE(fullMapThread.isNull());
+    EXPECT_FALSE(libraryStarted);
 }
 
 TEST(SupervisorEnd, WhileAStickIsChecked)

@@ -15,12 +15,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QMetaType>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -667,11 +676,14 @@ TEST_F(SupervisorTest, ADismissWhileJobsRunIsConsumedByTheNextFinalisation)
     supervisor->onUserDismiss();
     engine->activeJobs = false;
     QSignalSpy states(supervisor.get(), &StewardManager::applicationStateChanged);
+    // A full stick's answers first wait for a removal that does not come.
     emit engine->UpdateActionsCheckSums(NChartfix::EErrorNoStorageSpace, false);
     emit engine->FileTreeFinalized(NChartfix::EErrorNoStorageSpace, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !supervisor->IsDownloading(); }, TestSupport::scaledMs(30000)));
     EXPECT_TRUE(StatesOf(states).empty());
     emit engine->UpdateActionsCheckSums(NChartfix::EErrorNoStorageSpace, false);
     emit engine->FileTreeFinalized(NChartfix::EErrorNoStorageSpace, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty(); }, TestSupport::scaledMs(30000)));
     EXPECT_EQ(StatesOf(states), std::vector<int>{6});
 }
 
@@ -713,6 +725,59 @@ TEST_F(SupervisorTest, ARequestNotCarriedOutForItsOwnEngineIsNotAskedAgain)
     pullStick();
     emit engine->FileTreeFinalized(NChartfix::EErrorJobCancelled, false);
     EXPECT_EQ(engine->finalizations.size(), 2u);
+}
+
+// The stick is pulled while its files are being written and plugged in again; the old engine's
+// answer (not carried out) comes while the new check runs, or after it. The files are asked again
+// only from the package list that the new check read from the stick, never from the list the pull
+// emptied (ACTIONS.JSON written from it would drop the user's actions).
+TEST_F(SupervisorTest, AfterAPullAndReplugTheFilesAreAskedAgainFromWhatTheNewCheckRead)
+{
+    struct Case
+    {
+        const char* name;
+        bool answerAfterTheCheck;
+        // The engine's own report of the read catalog (as the real one sends it) writes the files.
+        bool catalogReport;
+    };
+    for (const Case& c : {Case{"answer while the new check runs", false, false},
+                          Case{"answer while the new check runs, catalog reported", false, true},
+                          Case{"answer after the new check", true, false}}) {
+        SCOPED_TRACE(c.name);
+        SupervisorWorld world;
+        world.bringToDerivedState();
+        world.installedMap(1, 5000)->updateInstalledPackageOperation(Installed::PackageUpdate, false);
+        emit world.engine->UpdateActionsCheckSums(NChartfix::EErrorNone, false);
+        ASSERT_EQ(world.engine->finalizations.size(), 1u);
+
+        world.pullStick();
+        world.checkStick();
+        const auto oldAnswer = [&] {
+            emit world.engine->FileTreeFinalized(NChartfix::EErrorJobCancelled, false);
+        };
+        if (!c.answerAfterTheCheck) {
+            oldAnswer();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(world.engine->finalizations.size(), 1u) << "nothing asked before the stick is read";
+        }
+        // The new check reads the stick: its ACTIONS.JSON still holds the action.
+        emit world.fullMap->UpdateInstallationPackagePrefixComplete();
+        emit world.fullMap->CheckComplete(IManager::ResultSuccess);
+        world.installedMap(1, 5000)->updateInstalledPackageOperation(Installed::PackageUpdate, false);
+        world.installedMap(2, 5000);
+        emit world.engine->CatalogUpdated();
+        if (c.catalogReport)
+            emit world.engine->UpdateActionsCheckSums(NChartfix::EErrorNone, true);
+        if (c.answerAfterTheCheck)
+            oldAnswer();
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(world.engine->finalizations.size(), 2u) << "asked again once";
+        const auto& again = world.engine->finalizations[1];
+        EXPECT_EQ(again.stickPath, kStick);
+        ASSERT_EQ(again.selection.size(), 1u);
+        EXPECT_EQ(again.selection[0].regionId, 1);
+    }
 }
 
 TEST_F(SupervisorTest, RetryingTheDeviceCheckOnlyAfterAConnectionOrSpaceProblem)
@@ -763,10 +828,166 @@ TEST_F(SupervisorTest, EndsOfAFullMapDownload)
             fresh.usb->connected.clear();
         QSignalSpy status(fresh.supervisor.get(), &ScreenSupervisor::sendDownloadStatusChanged);
         c.end(fresh);
+        // A failure on a stick that seems present first waits for a removal.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fresh.supervisor->IsFullMapDownloading(); },
+                                    TestSupport::scaledMs(30000)))
+            << c.name;
         EXPECT_EQ(fresh.supervisor->GetState(), c.expected) << c.name;
-        EXPECT_FALSE(fresh.supervisor->IsFullMapDownloading()) << c.name;
         EXPECT_EQ(status.count(), 1) << c.name;
     }
+}
+
+// A pulled stick's write fails before the discovery reports the removal (it polls every second),
+// or after it: either way the user reads that the stick was removed. A failure without a removal
+// keeps the screen as it is for two polls, then shows its own state.
+TEST(SupervisorRemoval, AFailedWriteEndsInRemovedWhicheverReportComesFirst)
+{
+    struct Work
+    {
+        const char* name;
+        std::function<void(SupervisorWorld&)> start;
+        std::function<void(SupervisorWorld&)> fail;
+        S failed; // the failure's own state
+    };
+    const Work fullMap{
+        "full map",
+        [](SupervisorWorld& t) {
+            t.supervisor->SetFullMapDownloading(true);
+            t.supervisor->SetState(S::FullMapDownloading);
+        },
+        [](SupervisorWorld& t) { emit t.fullMap->DownloadComplete("M", IManager::ResultFailed); },
+        S::DeviceIsUpToDate};
+    const Work update{"update",
+                      [](SupervisorWorld& t) { t.supervisor->UpdateMap(t.installedMap(1, 5000), false); },
+                      [](SupervisorWorld& t) {
+                          // The fetch could not write; the files are written with its error.
+                          emit t.engine->UpdateActionsCheckSums(NChartfix::EErrorNoWriteAccess, false);
+                          emit t.engine->FileTreeFinalized(NChartfix::EErrorNoWriteAccess, true);
+                      },
+                      S::ErrorUsbFull};
+    enum Order
+    {
+        FailureThenPull,
+        PullThenFailure,
+        FailureOnly,
+    };
+    const char* const orderNames[] = {"failure, then the pull", "the pull, then the failure", "no pull"};
+    for (const Work& work : {fullMap, update}) {
+        for (const Order order : {FailureThenPull, PullThenFailure, FailureOnly}) {
+            SCOPED_TRACE(std::string(work.name) + ": " + orderNames[order]);
+            SupervisorWorld world;
+            world.bringToDerivedState();
+            work.start(world);
+            const S working = world.supervisor->GetState();
+            if (order == PullThenFailure)
+                world.pullStick();
+            work.fail(world);
+            if (order != PullThenFailure) {
+                EXPECT_EQ(world.supervisor->GetState(), working)
+                    << "the screen stays while a removal may come";
+            }
+            if (order == FailureThenPull)
+                world.pullStick();
+            const S expected = order == FailureOnly ? work.failed : S::ErrorUsbRemoved;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return world.supervisor->GetState() == expected; },
+                                        TestSupport::scaledMs(30000)));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return !world.supervisor->IsDownloading() && !world.supervisor->IsFullMapDownloading();
+                },
+                TestSupport::scaledMs(30000)));
+            EXPECT_EQ(world.supervisor->GetState(), expected);
+        }
+    }
+}
+
+// --- The stick's free space --------------------------------------------------------------------
+
+// While a download writes onto the stick its volume is read every second (the screens show it and
+// the next download's size is tested against it); otherwise only when asked.
+TEST_F(SupervisorTest, TheStickIsReadEverySecondWhileADownloadWritesOntoIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(SupervisorWorld&, bool)> download;
+    };
+    const auto package = [](SupervisorWorld& aWorld, bool aOn) { aWorld.engine->SetDownloading(aOn); };
+    const auto fullMap = [](SupervisorWorld& aWorld, bool aOn) {
+        aWorld.supervisor->SetFullMapDownloading(aOn);
+    };
+    for (const Case& c : {Case{"a package", package}, Case{"a full map", fullMap}}) {
+        SCOPED_TRACE(c.name);
+        SupervisorWorld fresh;
+        QTemporaryDir stick;
+        QSignalSpy readings(fresh.supervisor.get(), &ScreenSupervisor::sendUsbStorageInfoChanged);
+        fresh.checkStick(stick.path());
+        EXPECT_TRUE(fresh.supervisor->GetUsbStorageInfo().pending);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readings.count() == 1; }, TestSupport::scaledMs(30000)));
+        const StickStorage first = fresh.supervisor->GetUsbStorageInfo();
+        EXPECT_FALSE(first.pending);
+        EXPECT_TRUE(first.valid && first.ready);
+        EXPECT_GT(first.bytesTotal, 0);
+        const auto* timer = fresh.supervisor->findChild<QTimer*>(QStringLiteral("stickStorageTimer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_FALSE(timer->isActive());
+
+        c.download(fresh, true);
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readings.count() >= 4; }, TestSupport::scaledMs(30000)))
+            << readings.count();
+
+        c.download(fresh, false);
+        EXPECT_FALSE(timer->isActive());
+    }
+}
+
+// A small file system of its own as the stick (a tmpfs; mounting it needs the right to, else the
+// test is skipped): while a full map is written onto it, the figures the screens get fall with it.
+TEST_F(SupervisorTest, TheStickFiguresFallAsADownloadFillsTheStick)
+{
+    QTemporaryDir mountPoint;
+    const QByteArray path = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=16m") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        path.constData(), [](const char* aPath) { ::umount2(aPath, MNT_DETACH); });
+
+    checkStick(mountPoint.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !supervisor->GetUsbStorageInfo().pending; },
+                                TestSupport::scaledMs(30000)));
+    const StickStorage empty = supervisor->GetUsbStorageInfo();
+    EXPECT_EQ(empty.bytesTotal, 16 * 1024 * 1024);
+    supervisor->SetFullMapDownloading(true);
+
+    const qint64 written = 8 * 1024 * 1024;
+    QFile map(mountPoint.filePath("map.tar"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    ASSERT_EQ(map.write(QByteArray(written, 'm')), written);
+    map.close();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return supervisor->GetUsbStorageInfo().bytesFree <= empty.bytesFree - written; },
+        TestSupport::scaledMs(30000)))
+        << supervisor->GetUsbStorageInfo().bytesFree << " of " << empty.bytesFree;
+    EXPECT_EQ(supervisor->GetUsbStorageInfo().bytesTotal, empty.bytesTotal);
+}
+
+// A request while a read runs does not drop that read: its answer comes, and one more read follows
+// for all the requests meanwhile (a refresh every few megabytes of a download neither starves the
+// answers nor piles up reads).
+TEST(StickStorageReader, RequestsWhileAReadRunsAskForOneMoreRead)
+{
+    QTemporaryDir stick;
+    StickStorageReader reader;
+    QStringList answers;
+    QObject::connect(&reader, &StickStorageReader::Storage,
+                     [&answers](const StickStorage& aStorage) { answers << aStorage.rootPath; });
+    for (int request = 0; request < 10; ++request)
+        reader.Read(stick.path());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, TestSupport::scaledMs(30000)))
+        << answers.size();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return answers.size() > 2; }, 500)) << answers.size();
+    EXPECT_EQ(answers, QStringList({stick.path(), stick.path()}));
 }
 
 // --- Start, keys, wiring ----------------------------------------------------------------------
@@ -801,9 +1022,12 @@ TEST_F(SupervisorTest, QueuedTypesAreKnownByTheirNames)
 
 TEST_F(SupervisorTest, TheLocaleReachesTheFullMapManagerOnItsThread)
 {
+    QThread* managerThread = fullMap->thread();
+    ASSERT_NE(managerThread, QThread::currentThread()) << "the manager lives on a thread of its own";
     emit supervisor->localeChanged("de_DE");
     EXPECT_TRUE(QTest::qWaitFor([&] { return fullMap->calls().contains("OnLocaleChanged de_DE"); },
                                 TestSupport::scaledMs(30000)));
+    EXPECT_EQ(fullMap->localeThread(), managerThread);
 }
 
 TEST(RightToLeft, LanguagesLaidOutFromTheRight)

@@ -328,6 +328,26 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"LineThatDoesNotParse", "{a}  ./a\n{b}  ./sub/b\nrubbish\n", false}),
     [](const testing::TestParamInfo<VerifyCase>& aInfo) { return aInfo.param.name; });
 
+// A listing of a million lines (of files that are not there) asks whether to stop every few
+// thousand lines while it is read: a stop then answers Cancelled at once, before the folder is
+// walked, where the whole listing would be read first and then found not to match.
+TEST(ChecksumFile, AStopWhileTheListingIsReadCancelsTheCheck)
+{
+    StickFolder stick;
+    stick.write("a", "first");
+    std::string listing;
+    listing.reserve(60 << 20);
+    for (int i = 0; i < 1000000; ++i)
+        listing += "8b04d5e3775d298e78455efc5ca404d5  ./absent/" + std::to_string(i) + ".NDS\n";
+    stick.write("CHECKSUMS.MD5", listing);
+
+    constexpr int kStopAt = 10;
+    int asked = 0;
+    EXPECT_EQ(ChecksumChecker(stick.rootQ()).Verify([&asked] { return ++asked >= kStopAt; }),
+              ChecksumChecker::Verification::Cancelled);
+    EXPECT_EQ(asked, kStopAt + 1) << "the read stops at the first stop, then the answer is checked";
+}
+
 TEST(ChecksumFile, NamesTheReaderCannotTakeBackFailVerification)
 {
     // A blank splits the line into more than two parts: still listed, and md5sum reads it, but the

@@ -317,6 +317,43 @@ TEST(Finaliser, NothingIsWrittenOntoAStickThatWasLetGo)
     EXPECT_FALSE(TestSupport::exists(world.stick.checksumFile()));
 }
 
+// A request waits for the library thread while its stick is pulled and set up again at the same
+// path (plugged in again, or another stick mounted there): it was made for the stick that went, so
+// it is answered without a trim or a write, and the new stick's own requests are carried out.
+TEST(Finaliser, ARequestForAStickThatWentIsDroppedWhateverIsMountedAtItsPath)
+{
+    EngineWorld world;
+    world.Start();
+    ASSERT_TRUE(world.LoadCatalog());
+    world.PackageOfRegion(1)->updateInstalledPackageOperation(Installed::PackageUpdate, false);
+    const auto selection = world.Selection();
+    ASSERT_EQ(selection.size(), 1u);
+
+    QSemaphore hold;
+    QMetaObject::invokeMethod(
+        world.worker, [&] { hold.acquire(); }, Qt::QueuedConnection);
+    LogCapture log;
+    world.log.Clear();
+    world.Finalize(NChartfix::EErrorNone, selection, true);
+    world.adapter->ReleaseChartfixModule();
+    world.adapter->CreateChartfixModule(world.stick.rootQ(), world.SourceUri(), QString(), *world.adapter);
+    hold.release();
+
+    ASSERT_TRUE(world.log.WaitFor("Finalized(21,0)"));
+    EXPECT_TRUE(log.contains("NdsAdditionalFilesWorker::onFinalizeNdsFileTreeRequest",
+                             "The request was made for a stick that is gone; it is dropped."));
+    EXPECT_FALSE(log.contains("ChartfixEngine", "Trim catalog for product: 1"));
+    EXPECT_FALSE(TestSupport::exists(world.stick.file("packages/ACTIONS.JSON")));
+    EXPECT_FALSE(TestSupport::exists(world.stick.checksumFile()));
+
+    world.log.Clear();
+    world.Finalize(NChartfix::EErrorNone, selection, false);
+    ASSERT_TRUE(world.log.WaitFor("Finalized(0,1)"));
+    EXPECT_EQ(ActionsAsPythonSeesThem(world.stick.file("packages/ACTIONS.JSON")),
+              "1:UPDATE:" + TypeText(*world.PackageOfRegion(1)) + "\n");
+    EXPECT_EQ(world.stick.md5sumCheck(), 0);
+}
+
 TEST(Finaliser, NothingIsWrittenAtShutdown)
 {
     auto world = std::make_unique<EngineWorld>();

@@ -467,6 +467,20 @@ TEST_F(HttpQueryTlsTest, ATrustedCertificateIsAccepted)
     EXPECT_TRUE(run.data == iMap);
 }
 
+// Over TLS the head's time counts from the connection made, and a head that goes on still ends.
+TEST_F(HttpQueryTlsTest, AHeadThatHasNotEndedInItsTimeEndsTheQuery)
+{
+    trustTestCa();
+    iTlsServer->control(R"({"head_flood": 60})");
+    QueryRun run(HttpQuery::OperationGet, iTlsServer->baseUrl() + "/maps/map.tar", [](HttpQuery& query) {
+        downloadSettings()(query);
+        query.SetHeadTimeout(3);
+    });
+    run.query().OnStart();
+    ASSERT_TRUE(run.waitFinished(3 * kWaitMs));
+    EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
+}
+
 TEST_F(HttpQueryTlsTest, AnUntrustedCertificateFailsWithoutRetries)
 {
     QueryRun run(HttpQuery::OperationGet, iTlsServer->baseUrl() + "/maps/map.tar", downloadSettings());
@@ -553,6 +567,25 @@ TEST_F(HttpQueryTest, ATimeoutWithoutRetryEndsTheQuery)
     run.query().OnStart();
     ASSERT_TRUE(run.waitFinished()); // the server never answers
     EXPECT_EQ(run.results[0], HttpQuery::QueryError);
+}
+
+// A head that goes on, as a flood or a byte a second, never reaches the query, which takes it for
+// silence and retries; its head time-out counts on across those retries and then ends the query.
+TEST_F(HttpQueryTest, AHeadThatHasNotEndedInItsTimeEndsTheQuery)
+{
+    for (const char* faults : {R"({"head_flood": 60})", R"({"head_drip": 1, "header_line_bytes": 200})"}) {
+        SCOPED_TRACE(faults);
+        iServer->control(R"({"reset": true})");
+        iServer->control(faults);
+        QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) {
+            downloadSettings()(query);
+            query.SetHeadTimeout(3);
+        });
+        run.query().OnStart();
+        ASSERT_TRUE(run.waitFinished(3 * kWaitMs));
+        EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
+        EXPECT_GE(run.connectionsLost, 1) << "a retry after silence goes on counting";
+    }
 }
 
 // A byte every 100 ms is never a second of silence, but far below a minimum rate of 1000 bytes

@@ -453,6 +453,59 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"QuitWithoutStopCompleted", Stage::Completed, ManagerRun::Ending::QuitWithoutStop}),
     TestSupport::CaseName());
 
+// An archive without end (its answer announces no size) stops where its map's unpacked size and
+// tar's own bytes end; one that goes on beyond the size it announced stops there: either fails the
+// download with its own error, and the folder goes.
+TEST_F(ManagerDownloadTest, AnArchiveBeyondItsSizeFailsTheDownload)
+{
+    for (const char* faults : {R"({"only_path": "/maps/", "endless": true})",
+                               R"({"only_path": "/maps/", "overlong": 104857600})"}) {
+        SCOPED_TRACE(faults);
+        iService.server().control(R"({"reset": true})");
+        auto run = checkedManager();
+        iService.server().control(faults);
+        ASSERT_TRUE(run->download(kPackage));
+        EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultFailed});
+        EXPECT_EQ(run->map(kPackage).state, MapInfo::MapAvailable);
+        EXPECT_FALSE(TestSupport::exists(fullMapFolder()));
+    }
+}
+
+struct HostileHeadCase
+{
+    const char* name;
+    const char* faults; // of the archive's requests
+};
+
+class HostileHead : public ManagerDownloadTest, public testing::WithParamInterface<HostileHeadCase>
+{};
+
+// The network module reads an answer's head to its end before it handles an abort, so a head that
+// goes on holds its thread far beyond any wait for it. An abort and at once the manager's end (a
+// Quit right after "Stop download") must still never destroy a thread that runs (Qt aborts the
+// process then): what cannot be joined is left to end by itself.
+TEST_P(HostileHead, AnAbortAndAnImmediateEndDestroyNoRunningThread)
+{
+    auto runOptions = options();
+    runOptions.download.timeoutSeconds = 120; // no retry: the first request's head is the trouble
+    auto run = checkedManager(runOptions);
+    iService.server().control(GetParam().faults);
+    run->manager->OnStartDownload(kPackage);
+    ASSERT_TRUE(run->waitFor([&] { return !mapRequests().empty(); }));
+    run->quitWhenTheDownloadEnds();
+    run->manager->OnAbortDownload(kPackage);
+    run->end(ManagerRun::Ending::QuitWhenTheDownloadEnds);
+    ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); }));
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultFailed});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileHead,
+    testing::Values(HostileHeadCase{"Flood", R"({"only_path": "/maps/", "head_flood": 120})"},
+                    HostileHeadCase{"DripOfAByteASecond",
+                                    R"({"only_path": "/maps/", "head_drip": 1, "header_line_bytes": 200})"}),
+    TestSupport::CaseName());
+
 enum class MapState
 {
     Available,

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,13 @@ public:
         using NWholechart::IManager;
         IManager* m = manager.get();
         connect(m, &IManager::CheckComplete, this, [this](IManager::Result r) { checks.push_back(r); });
+        connect(
+            m, &IManager::DownloadComplete, m,
+            [this] {
+                if (iQuitWhenTheDownloadEnds)
+                    QThread::currentThread()->quit();
+            },
+            Qt::DirectConnection);
         connect(m, &IManager::DownloadComplete, this, [this](const QString& id, IManager::Result r) {
             downloads.push_back(r);
             events.push_back("complete " + id.toStdString());
@@ -74,18 +82,25 @@ public:
         StopThenQuit,      // OnStop has run before the manager's thread ends
         StopAndQuitAtOnce, // OnStop is posted, and the thread ends before it runs
         QuitWithoutStop,   // the thread ends; the destructor ends what still runs
+        // The thread ends right after the manager has reported the end of its download, with no
+        // event after it: the manager goes while the download's remains are still being ended.
+        QuitWhenTheDownloadEnds,
     };
+
+    // Arms QuitWhenTheDownloadEnds; call before the download is asked to end.
+    void quitWhenTheDownloadEnds() { iQuitWhenTheDownloadEnds = true; }
 
     // The manager's thread stops, then the last reference goes (in this thread).
     void end(Ending ending)
     {
         if (!manager)
             return;
-        if (ending != Ending::QuitWithoutStop)
+        if (ending == Ending::StopThenQuit || ending == Ending::StopAndQuitAtOnce)
             manager->OnStop();
         if (ending == Ending::StopThenQuit)
             sync();
-        iThread.quit();
+        if (ending != Ending::QuitWhenTheDownloadEnds)
+            iThread.quit();
         iThread.wait();
         {
             std::lock_guard<std::mutex> handOver(iHandOver);
@@ -149,6 +164,7 @@ public:
 private:
     QThread iThread;
     std::mutex iHandOver;
+    std::atomic<bool> iQuitWhenTheDownloadEnds{false};
 };
 
 } // namespace WholechartTests

@@ -1,5 +1,7 @@
 #include "CCancellableSource.h"
 
+#include <Chartfix/ChartfixErrors.h>
+
 #include <Veltor/Nds/Update/CatalogRequest.h>
 #include <Veltor/Nds/Update/Exception.h>
 #include <Veltor/Nds/Update/IFetchObserver.h>
@@ -76,15 +78,15 @@ private:
 
 [[noreturn]] void ThrowTooLong(uint64_t aMaxBytes)
 {
-    throw Veltor::Nds::Update::Exception::UpdateSourceError(
-        "The update source sent more than the " + std::to_string(aMaxBytes) + " bytes the file can have");
+    throw CommunicationError("The update source sent more than the " + std::to_string(aMaxBytes) +
+                             " bytes the file can have");
 }
 
 } // namespace
 
 CCancellableSource::CCancellableSource(const Veltor::Nds::Update::IUpdateSource& aSource,
-                                       TCheck aThrowIfCancelled)
-    : iSource(aSource), iThrowIfCancelled(std::move(aThrowIfCancelled))
+                                       TCheck aThrowIfCancelled, const TBounds& aBounds)
+    : iSource(aSource), iThrowIfCancelled(std::move(aThrowIfCancelled)), iBounds(aBounds)
 {}
 
 CCancellableSource::~CCancellableSource() = default;
@@ -113,19 +115,19 @@ void CCancellableSource::fetch(const Veltor::Nds::Update::ResourceRequest& aRequ
                                Veltor::Nds::Update::IFetchObserver& aObserver) const
 {
     const uint64_t announced = aRequest.getAnnouncedSize();
-    Forward(aRequest, aOut, aObserver, announced > 0 ? announced : kMaxUnannouncedBytes);
+    Forward(aRequest, aOut, aObserver, announced > 0 ? announced : iBounds.unannouncedFile);
 }
 
 void CCancellableSource::fetch(const Veltor::Nds::Update::SummaryRequest& aRequest, std::ostream& aOut,
                                Veltor::Nds::Update::IFetchObserver& aObserver) const
 {
-    Forward(aRequest, aOut, aObserver, kMaxUnannouncedBytes);
+    Forward(aRequest, aOut, aObserver, iBounds.smallAnswer);
 }
 
 void CCancellableSource::fetch(const Veltor::Nds::Update::CatalogRequest& aRequest, std::ostream& aOut,
                                Veltor::Nds::Update::IFetchObserver& aObserver) const
 {
-    Forward(aRequest, aOut, aObserver, kMaxUnannouncedBytes);
+    Forward(aRequest, aOut, aObserver, iBounds.smallAnswer);
 }
 
 } // namespace NChartfix

@@ -7,23 +7,33 @@
 
 namespace NChartfix {
 
+// The most bytes an answer may bring (see CCancellableSource).
+struct TAnswerBounds
+{
+    // Far above any catalog or summary.
+    uint64_t smallAnswer = 64ull << 20;
+    // Far above any update file, far below what fills a stick.
+    uint64_t unannouncedFile = 2ull << 30;
+};
+
 // An update source in front of another that asks whether its job was cancelled before every file
 // and at every progress report of the source beneath, including the transfers that the database
 // updater does not report progress for (summaries). The check throws (Exception::UpdateCancel) to
-// stop the transfer, so a cancelled fetch writes nothing more. It also bounds every answer: an
-// update file never takes more than the size its summary gives (when it gives one), any other file
-// never more than kMaxUnannouncedBytes; a longer answer is cut off and fails with
-// Exception::UpdateSourceError. Lives for one job step, on its thread; the source beneath must
-// outlive it.
+// stop the transfer, so a cancelled fetch writes nothing more. It also bounds every answer, also one
+// that comes without a length: an update file never takes more than the size its summary gives for
+// the file as it is sent (when it gives one) or else TBounds::unannouncedFile, a catalog or a
+// summary never more than TBounds::smallAnswer; a longer answer is cut off and fails as a
+// CommunicationError, and the fetch writer then removes its partial file. Lives for one job step,
+// on its thread; the source beneath must outlive it.
 class CCancellableSource : public Veltor::Nds::Update::IUpdateSource
 {
 public:
     using TCheck = std::function<void()>;
 
-    // Far above any catalog or summary, far below what fills a stick.
-    static constexpr uint64_t kMaxUnannouncedBytes = 1ull << 30;
+    using TBounds = TAnswerBounds;
 
-    CCancellableSource(const Veltor::Nds::Update::IUpdateSource& aSource, TCheck aThrowIfCancelled);
+    CCancellableSource(const Veltor::Nds::Update::IUpdateSource& aSource, TCheck aThrowIfCancelled,
+                       const TBounds& aBounds = TBounds());
     ~CCancellableSource() override;
 
     void fetch(const Veltor::Nds::Update::ResourceRequest& aRequest, std::ostream& aOut,
@@ -40,6 +50,7 @@ private:
 
     const Veltor::Nds::Update::IUpdateSource& iSource;
     const TCheck iThrowIfCancelled;
+    const TBounds iBounds;
 };
 
 } // namespace NChartfix

@@ -28,6 +28,7 @@ void NdsStewardManager::OnUsbCheckComplete(IUsbManager::CheckResult result, QStr
     iDeviceId = deviceId;
     iUsbStorageInfo = StickStorage{};
     iUsbStorageInfo.rootPath = iStickPath;
+    iUsbStorageInfo.pending = true;
     iStorageReader.Read(iStickPath);
     emit UpdateDeviceState();
     log("OnUsbCheckComplete", QStringLiteral("Device %1 connected").arg(deviceId), Logger::ELogImportant);
@@ -123,12 +124,18 @@ void NdsStewardManager::onNdsCatalogUpdated()
 
 void NdsStewardManager::onFinishDeviceChecking()
 {
-    if (IsDeviceCheckComplete())
-        setApplicationState(NChartfix::EErrorNone);
-    else
+    if (!IsDeviceCheckComplete()) {
         log("onFinishDeviceChecking",
             QStringLiteral("Catalog and full map check not completed yet; wait for completion."),
             Logger::ELogImportant);
+        return;
+    }
+    iPackagesStick = iDeviceId;
+    setApplicationState(NChartfix::EErrorNone);
+    // After this turn's reports: the engine's report of the read catalog may write the files from
+    // the same list, and then nothing is owed any more.
+    if (iOwedFinalization)
+        QMetaObject::invokeMethod(this, &NdsStewardManager::askOwedFinalization, Qt::QueuedConnection);
 }
 
 void NdsStewardManager::OnTargetUsbRemoved()
@@ -152,8 +159,12 @@ void NdsStewardManager::OnTargetUsbRemoved()
     iFullMapCheckComplete = false;
     iEngine->SetDownloading(false);
     iEngine->ResetPackages();
+    iPackagesStick.reset();
     iFullMapDownloading = false;
     emit closeSelectionScreen();
+    // Failures that waited for this removal end now, as if they had come after it, before another
+    // stick is checked.
+    runHeldEnds();
     // Other sticks are checked at once, or once the user has seen the removal (onUserSetIdle).
     if (GetState() != ApplicationState::ErrorUsbRemoved)
         iUsbManager->OnResumeUsbCheck();

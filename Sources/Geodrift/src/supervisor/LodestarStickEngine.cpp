@@ -176,6 +176,9 @@ void LodestarStickEngine::FinalizeFileTree(NChartfix::TError aError,
                                            NChartfix::TInstalledPackageSelection aSelection,
                                            QString aStickPath, bool aTrimCatalog)
 {
+    // The stick is named here, on the thread that lets go of it: a request that waits on the
+    // library thread while the stick is pulled is dropped there, not written onto the next stick.
     if (!iShutDown)
-        emit finalizeNdsFileTree(aError, aSelection, aStickPath, aTrimCatalog);
+        emit finalizeNdsFileTree(aError, aSelection, aStickPath, aTrimCatalog,
+                                 iLibraryAdapter->CurrentStick());
 }

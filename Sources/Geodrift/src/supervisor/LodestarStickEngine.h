@@ -29,6 +29,9 @@ public:
     LodestarStickEngine();
     ~LodestarStickEngine() override;
 
+    // The thread the adapter and the finaliser move to with the first stick, started then.
+    const QThread& LibraryThread() const { return iLibraryThread; }
+
     void CreateModule(const QString& aStickPath, const QString& aUpdateSourceUri,
                       const QString& aCaBundlePath, NChartfix::TPreferredUpdateType aUpdateType) override;
     void ReleaseModule() override;
@@ -60,9 +63,9 @@ public slots:
                           QString aStickPath, bool aTrimCatalog) override;
 
 signals:
-    // To the finaliser on the library thread (queued).
+    // To the finaliser on the library thread (queued), for the stick the adapter drives now.
     void finalizeNdsFileTree(NChartfix::TError aError, NChartfix::TInstalledPackageSelection aSelection,
-                             QString aDevicePath, bool aTrimCatalog);
+                             QString aDevicePath, bool aTrimCatalog, quint64 aStick);
 
 private:
     QSharedPointer<LodestarLibraryAdapter> iLibraryAdapter;

@@ -12,6 +12,7 @@
 #include <Wholechart/Wholechart.h>
 
 #include <QDir>
+#include <QTimer>
 
 NdsStewardManager::NdsStewardManager(QObject* parent)
     : NdsStewardManager(std::make_unique<LodestarStickEngine>(),
@@ -26,10 +27,15 @@ NdsStewardManager::NdsStewardManager(std::unique_ptr<StickEngine> aEngine,
                                      std::unique_ptr<IUsbManager> aUsbManager,
                                      const ApplicationConfig& aConfig, QObject* parent)
     : ScreenSupervisor(parent), iEngine(std::move(aEngine)), iFullMapManager(std::move(aFullMapManager)),
-      iUsbManager(std::move(aUsbManager)), iConfig(aConfig)
+      iStorageTimer(new QTimer(this)), iUsbManager(std::move(aUsbManager)), iConfig(aConfig)
 {
     registerMetaTypes();
+    iStorageTimer->setObjectName(QStringLiteral("stickStorageTimer"));
+    iStorageTimer->setInterval(1000);
     connectParts();
+    iRemovalGrace.setSingleShot(true);
+    iRemovalGrace.setInterval(2 * UsbManager::kPollingIntervalMs);
+    connect(&iRemovalGrace, &QTimer::timeout, this, &NdsStewardManager::runHeldEnds);
     iFullMapManager->moveToThread(&iFullMapThread);
     iFullMapThread.start(QThread::InheritPriority);
 }
@@ -97,6 +103,8 @@ void NdsStewardManager::connectParts()
     connect(usb, &IUsbManager::UsbCheckComplete, this, &NdsStewardManager::OnUsbCheckComplete);
 
     connect(&iStorageReader, &StickStorageReader::Storage, this, &NdsStewardManager::onStickStorageRead);
+    connect(this, &ScreenSupervisor::sendDownloadStatusChanged, this, &NdsStewardManager::followStickStorage);
+    connect(iStorageTimer, &QTimer::timeout, this, &NdsStewardManager::followStickStorage);
 }
 
 void NdsStewardManager::Start()
@@ -163,13 +171,35 @@ StickStorage NdsStewardManager::GetUsbStorageInfo() const
     return iUsbStorageInfo;
 }
 
+void NdsStewardManager::RefreshUsbStorageInfo()
+{
+    if (!iStickPath.isEmpty())
+        iStorageReader.Read(iStickPath);
+}
+
 void NdsStewardManager::onStickStorageRead(StickStorage aStorage)
 {
     // Figures of a stick that has gone since are dropped.
     if (iStickPath.isEmpty() || aStorage.rootPath != iStickPath)
         return;
     iUsbStorageInfo = aStorage;
-    emit sendUpdateMainWindowUI();
+    emit sendUsbStorageInfoChanged();
+}
+
+bool NdsStewardManager::isStickBeingWritten() const
+{
+    return !iStickPath.isEmpty() && (iEngine->IsDownloading() || iFullMapDownloading);
+}
+
+void NdsStewardManager::followStickStorage()
+{
+    if (!isStickBeingWritten()) {
+        iStorageTimer->stop();
+        return;
+    }
+    RefreshUsbStorageInfo();
+    if (!iStorageTimer->isActive())
+        iStorageTimer->start();
 }
 
 bool NdsStewardManager::IsDeviceCheckComplete() const

@@ -11,12 +11,17 @@
 #include <Wholechart/IManager.h>
 
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ApplicationConfig;
+class QTimer;
 
 // The application's supervisor: it owns the engine of the checked stick (StickEngine: the engine
 // adapter with its package list and the stick finaliser), the full-map manager and the USB stick
@@ -31,7 +36,8 @@ class ApplicationConfig;
 // under its lock, its signals arrive queued); the finaliser runs on the engine's library thread
 // (requests and answers queued). The stick's root is iStickPath, the one path every step after
 // the check works below; iUsbStorageInfo holds only the volume's figures for the screens, read off
-// the GUI thread (StickStorageReader).
+// the GUI thread (StickStorageReader) and kept no older than about a second while a download
+// writes onto the stick (iStorageTimer).
 class NdsStewardManager : public ScreenSupervisor
 {
     Q_OBJECT
@@ -65,6 +71,7 @@ public:
     void SetPendingRequiredMapSpace(qint64 aBytes) override;
     void SetPendingReleasedMapSpace(qint64 aBytes) override;
     StickStorage GetUsbStorageInfo() const override;
+    void RefreshUsbStorageInfo() override;
     void UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate) override;
     void CancelUpdate(const PackagePtr& aPackage) override;
     void DeleteMap(const PackagePtr& aPackage) override;
@@ -130,6 +137,8 @@ private slots:
     // The finaliser's answer to the oldest request still open.
     void onFileTreeFinalizedByEngine(NChartfix::TError aError, bool aClearDownloadFlag);
     void onStickStorageRead(StickStorage aStorage);
+    // While a download writes onto the stick, its volume is read every second.
+    void followStickStorage();
 
 private:
     // A request to the finaliser, kept until it is answered.
@@ -138,18 +147,42 @@ private:
         NChartfix::TError error;
         bool trim;
         QString stickPath;
+        quint64 deviceId;
         quint64 engine; // iEngineGeneration when it was made
+    };
+    // The files of a stick that the finaliser could not write for an engine that has been
+    // replaced; asked again once the package list has been read from that stick.
+    struct OwedFinalization
+    {
+        quint64 deviceId;
+        QString stickPath;
+        bool trim;
     };
 
     void registerMetaTypes();
     void connectParts();
     void generateActionsCheckSums(NChartfix::TError aError, bool aTrimCatalog);
+    // A request that the replaced engine did not carry out, asked again from the package list read
+    // from the stick, now or once the check has read it.
+    void askAgain(const Finalization& aRequest);
+    void askOwedFinalization();
+    // The package list is the one a completed check read from the stick in use.
+    bool packagesReadFromStick() const;
+    // The finaliser's (or the engine's) answer, through the wait for a removal (endOrAwaitRemoval).
+    void endFinalization(NChartfix::TError aError, bool aClearDownloadFlag);
+    void endFullMapDownload(NWholechart::IManager::Result aResult);
+    // Runs aEnd now; or, when aStickFailure (work writing onto the stick failed) while the stick
+    // still seems present, or while an earlier end waits, only after the removal that a pulled
+    // stick's failure precedes: when it comes (OnTargetUsbRemoved), or when iRemovalGrace ends.
+    void endOrAwaitRemoval(bool aStickFailure, std::function<void()> aEnd);
+    void runHeldEnds();
     // Sets the state unless the stick's removal is being shown (it stays until the user goes idle
     // or a new check starts); answers whether it was set.
     bool setStateUnlessRemoved(ApplicationState aState, const char* aOperation);
     bool isRemovalShown(const char* aOperation) const;
     void setDerivedState(ApplicationState aState);
     void toolUpdateStep();
+    bool isStickBeingWritten() const;
     void log(const char* aOperation, const QString& aText, int aLevel) const;
 
     ApplicationState iLastDerivedState = ApplicationState::CheckingForChartfixes;
@@ -163,6 +196,8 @@ private:
     QString iStickPath;
     StickStorage iUsbStorageInfo;
     StickStorageReader iStorageReader;
+    // Runs while a download writes onto the stick; a child named "stickStorageTimer".
+    QTimer* iStorageTimer;
     bool iFullMapDownloading = false;
     bool iCatalogCheckComplete = false;
     bool iFullMapCheckComplete = false;
@@ -179,4 +214,10 @@ private:
     // Counts the engines made for sticks; an answer for an older one was not carried out for it.
     quint64 iEngineGeneration = 0;
     std::deque<Finalization> iFinalizations;
+    // The stick whose package list a completed check read; none after a removal.
+    std::optional<quint64> iPackagesStick;
+    std::optional<OwedFinalization> iOwedFinalization;
+    // Two of the discovery's polls: a pulled stick's writes fail before a poll reports it gone.
+    QTimer iRemovalGrace;
+    std::vector<std::function<void()>> iHeldEnds;
 };

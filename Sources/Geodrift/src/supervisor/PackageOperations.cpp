@@ -5,6 +5,7 @@
 #include <Logger/Logger.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,13 @@ qint64 RemovalSize(const Installed& aPackage)
 bool ShowsAsAvailable(const Installed& aPackage)
 {
     return aPackage.showInAvailableMapsList() || aPackage.showInAvailableUpdatesList();
+}
+
+// The errors of a stick that could not be read or written, as a pulled one fails.
+bool IsStickError(NChartfix::TError aError)
+{
+    return aError == NChartfix::EErrorMapAccess || aError == NChartfix::EErrorNoStorageSpace ||
+           aError == NChartfix::EErrorNoWriteAccess || aError == NChartfix::EErrorOutOfDiskSpaceQuota;
 }
 
 } // namespace
@@ -232,7 +240,7 @@ void NdsStewardManager::onUpdateActionsCheckSums(NChartfix::TError aError, bool 
     if (IsDeviceCheckComplete())
         generateActionsCheckSums(aError, aTrimCatalog);
     else
-        onNdsFileTreeFinalized(aError, true);
+        endFinalization(aError, true);
 }
 
 void NdsStewardManager::generateActionsCheckSums(NChartfix::TError aError, bool aTrimCatalog)
@@ -244,7 +252,10 @@ void NdsStewardManager::generateActionsCheckSums(NChartfix::TError aError, bool 
             selection.push_back(package->getInstalledPackage());
     }
     iEngine->SetDownloading(true);
-    iFinalizations.push_back(Finalization{aError, aTrimCatalog, iStickPath, iEngineGeneration});
+    // Written from the list read from this stick: what a replaced engine left undone is covered.
+    if (packagesReadFromStick())
+        iOwedFinalization.reset();
+    iFinalizations.push_back(Finalization{aError, aTrimCatalog, iStickPath, iDeviceId, iEngineGeneration});
     emit finalizeNdsFileTree(aError, selection, iStickPath, aTrimCatalog);
 }
 
@@ -253,21 +264,87 @@ void NdsStewardManager::onFileTreeFinalizedByEngine(NChartfix::TError aError, bo
     if (!iFinalizations.empty()) {
         const Finalization request = iFinalizations.front();
         iFinalizations.pop_front();
-        // Not carried out because the engine was made anew for the same stick (a retried check):
-        // the stick must not be left without the files it is to carry, so it is asked again.
+        // Not carried out because the engine was made anew for the same stick (a retried check, or
+        // the stick pulled and plugged in again): the stick must not be left without the files it
+        // is to carry, so it is asked again.
         const bool replaced = aError == NChartfix::EErrorJobCancelled && !aClearDownloadFlag &&
                               request.engine != iEngineGeneration && !iStickPath.isEmpty() &&
-                              request.stickPath == iStickPath && iUsbManager->IsDeviceConnected(iDeviceId);
+                              request.stickPath == iStickPath && request.deviceId == iDeviceId &&
+                              iUsbManager->IsDeviceConnected(iDeviceId);
         if (replaced) {
-            log("onNdsFileTreeFinalized",
-                QStringLiteral(
-                    "The stick's engine was replaced before its files were written; asking again."),
-                Logger::ELogImportant);
-            generateActionsCheckSums(request.error, request.trim);
+            askAgain(request);
             return;
         }
     }
-    onNdsFileTreeFinalized(aError, aClearDownloadFlag);
+    endFinalization(aError, aClearDownloadFlag);
+}
+
+void NdsStewardManager::askAgain(const Finalization& aRequest)
+{
+    // Only from a list read from this stick: after a pull the list is empty until the new check
+    // has read the stick, and ACTIONS.JSON written from it would drop the user's actions.
+    if (packagesReadFromStick()) {
+        log("onNdsFileTreeFinalized",
+            QStringLiteral("The stick's engine was replaced before its files were written; asking again."),
+            Logger::ELogImportant);
+        generateActionsCheckSums(aRequest.error, aRequest.trim);
+        return;
+    }
+    log("onNdsFileTreeFinalized",
+        QStringLiteral("The stick's engine was replaced before its files were written; asking again once "
+                       "the stick has been read."),
+        Logger::ELogImportant);
+    const bool trim = aRequest.trim || (iOwedFinalization && iOwedFinalization->trim);
+    iOwedFinalization = OwedFinalization{iDeviceId, iStickPath, trim};
+}
+
+void NdsStewardManager::askOwedFinalization()
+{
+    if (!iOwedFinalization || iOwedFinalization->deviceId != iDeviceId ||
+        iOwedFinalization->stickPath != iStickPath || !packagesReadFromStick())
+        return;
+    const bool trim = std::exchange(iOwedFinalization, std::nullopt)->trim;
+    // As a finished task asks: the error of the old engine's work is not the new check's.
+    onUpdateActionsCheckSums(NChartfix::EErrorNone, trim);
+}
+
+bool NdsStewardManager::packagesReadFromStick() const
+{
+    return !iStickPath.isEmpty() && iPackagesStick == iDeviceId && IsDeviceCheckComplete();
+}
+
+void NdsStewardManager::endFinalization(NChartfix::TError aError, bool aClearDownloadFlag)
+{
+    const bool stickFailure = IsStickError(aError) && iEngine->IsDownloading();
+    endOrAwaitRemoval(stickFailure, [this, aError, aClearDownloadFlag] {
+        onNdsFileTreeFinalized(aError, aClearDownloadFlag);
+    });
+}
+
+void NdsStewardManager::endOrAwaitRemoval(bool aStickFailure, std::function<void()> aEnd)
+{
+    const bool awaitRemoval =
+        aStickFailure && !iStickPath.isEmpty() && iUsbManager->IsDeviceConnected(iDeviceId);
+    if (!awaitRemoval && iHeldEnds.empty()) {
+        aEnd();
+        return;
+    }
+    // An end behind one that waits waits too: the ends keep their order.
+    iHeldEnds.push_back(std::move(aEnd));
+    if (awaitRemoval) {
+        log("endOrAwaitRemoval",
+            QStringLiteral("Work on the stick failed while it seems present; its removal is awaited."),
+            Logger::ELogImportant);
+        iRemovalGrace.start();
+    }
+}
+
+void NdsStewardManager::runHeldEnds()
+{
+    iRemovalGrace.stop();
+    const std::vector<std::function<void()>> ends = std::exchange(iHeldEnds, {});
+    for (const std::function<void()>& end : ends)
+        end();
 }
 
 void NdsStewardManager::onNdsFileTreeFinalized(NChartfix::TError aError, bool aClearDownloadFlag)
@@ -295,6 +372,13 @@ void NdsStewardManager::onFullMapDownloadComplete(QString aMapId, NWholechart::I
 {
     log("onFullMapDownloadComplete", QStringLiteral("%1: %2").arg(aMapId).arg(static_cast<int>(aResult)),
         Logger::ELogImportant);
+    // The archive is unpacked onto the stick: a failure may be the stick's.
+    const bool stickFailure = aResult != NWholechart::IManager::ResultSuccess && iFullMapDownloading;
+    endOrAwaitRemoval(stickFailure, [this, aResult] { endFullMapDownload(aResult); });
+}
+
+void NdsStewardManager::endFullMapDownload(NWholechart::IManager::Result aResult)
+{
     if (aResult == NWholechart::IManager::ResultSuccess) {
         setStateUnlessRemoved(ApplicationState::PendingUpdates, "onFullMapDownloadComplete");
         SetFullMapDownloading(false);

@@ -2,6 +2,8 @@
 
 #include "config/Preferences.h"
 
+#include <Wholechart/IManager.h>
+
 #include <set>
 #include <tuple>
 
@@ -37,4 +39,65 @@ ScreenSupervisor::PackageList ScreenSupervisor::SelectNavigationPackages(const P
             selected.append(package);
     }
     return selected;
+}
+
+void ScreenSupervisor::StartFullMapDownload(const QString& aMapId, bool aNewDownload)
+{
+    const std::shared_ptr<NWholechart::IManager> manager = GetFullMapManager();
+    if (!manager)
+        return;
+    // Required in this order on purpose: the state is announced before the manager starts, and
+    // the flags follow.
+    SetState(ApplicationState::FullMapDownloading);
+    manager->OnStartDownload(aMapId);
+    SetFullMapDownloading(true);
+    if (aNewDownload)
+        SetNewFullMapDownload(true);
+}
+
+void ScreenSupervisor::StopFullMapDownload(const QString& aMapId)
+{
+    if (const std::shared_ptr<NWholechart::IManager> manager = GetFullMapManager()) {
+        manager->OnPauseDownload(aMapId);
+        SetState(ApplicationState::FullMapDownloadStopped);
+    }
+}
+
+void ScreenSupervisor::AbortFullMapDownload(const QString& aMapId)
+{
+    if (const std::shared_ptr<NWholechart::IManager> manager = GetFullMapManager()) {
+        manager->OnAbortDownload(aMapId);
+        // Cleared when the manager reports the end of the download.
+        SetFullMapDownloading(true);
+    }
+    ClearPendingMapSpace();
+}
+
+void ScreenSupervisor::ResumeFullMapDownloadAfterLostConnection()
+{
+    SetState(ApplicationState::FullMapDownloading);
+    SetFullMapDownloading(true);
+}
+
+void ScreenSupervisor::ReportFullMapDownloadPaused()
+{
+    SetState(ApplicationState::ErrorConnectionLost);
+}
+
+void ScreenSupervisor::ClearPendingMapSpace()
+{
+    SetPendingRequiredMapSpace(0);
+    SetPendingReleasedMapSpace(0);
+}
+
+void ScreenSupervisor::ReportStickFull()
+{
+    // Required this way on purpose: the finalisation's own slot derives the state.
+    onNdsFileTreeFinalized(NChartfix::EErrorNoStorageSpace, false);
+}
+
+void ScreenSupervisor::DeferToolUpdate()
+{
+    SetState(GetLastDerivedState());
+    SetToolUpdateAvailable(false);
 }

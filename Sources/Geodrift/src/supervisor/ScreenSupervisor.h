@@ -48,8 +48,13 @@ public:
     virtual void SetPendingRequiredMapSpace(qint64 aBytes) = 0;
     virtual void SetPendingReleasedMapSpace(qint64 aBytes) = 0;
 
-    // The checked stick's volume, read when the stick was checked and after each change on it.
+    // The checked stick's volume as the latest reading found it: read when the stick was checked,
+    // after each change on it, every second while a download writes onto it, and whenever a screen
+    // asks. Pending until the stick's first reading has answered.
     virtual StickStorage GetUsbStorageInfo() const = 0;
+    // Asks for a new reading of the checked stick's volume, off the GUI thread; its answer comes
+    // with sendUsbStorageInfoChanged. Nothing without a checked stick.
+    virtual void RefreshUsbStorageInfo() = 0;
 
     // Map operations; each ends in sendUpdateMainWindowUI (possibly before it returns).
     virtual void UpdateMap(const PackagePtr& aPackage, bool aAutoUpdate) = 0;
@@ -77,6 +82,36 @@ public:
     // the list with the navigation bit (bit 0 of the type mask), in list order; one pass.
     static PackageList SelectNavigationPackages(const PackageList& aPackages);
 
+    // --- The full-map flow as the screens drive it -----------------------------------------------
+    // Each is a sequence of the seam's own calls, in the order the screens rely on; the screen says
+    // what happened, these say what it does to the state. Without a full-map manager the
+    // manager's part and the state change that goes with it are left out.
+
+    // The user confirmed a full map, or resumed a stopped one: the state FullMapDownloading
+    // first, then the manager's OnStartDownload, then the flag; a new download also restarts
+    // the progress page's count.
+    void StartFullMapDownload(const QString& aMapId, bool aNewDownload);
+    // The user cancelled the running download: the manager pauses, then FullMapDownloadStopped.
+    void StopFullMapDownload(const QString& aMapId);
+    // The user abandoned the download: the manager aborts and the flag stays set until the
+    // manager reports the end; the pending map space is dropped in any case.
+    void AbortFullMapDownload(const QString& aMapId);
+    // The user retried after a lost connection: the download retries by itself, so only the
+    // state FullMapDownloading and the flag, the manager is not asked.
+    void ResumeFullMapDownloadAfterLostConnection();
+    // The manager paused the download (connection lost): ErrorConnectionLost.
+    void ReportFullMapDownloadPaused();
+    // The space a full-map download would take or free is pending no more (it failed or was
+    // abandoned).
+    void ClearPendingMapSpace();
+    // A map download does not fit on the stick: reported as the stick finalisation reports it,
+    // so that the one derivation of ErrorUsbFull (not during a full-map download, nor while a
+    // dismiss is pending) applies to it too.
+    void ReportStickFull();
+    // The user put the software update off: back to the last derived state, then the tool-update
+    // flag cleared, so that ToolUpdateAvailable is left and not entered again.
+    void DeferToolUpdate();
+
 public slots:
     // End of stick finalisation; the screens also call it with EErrorNoStorageSpace and false
     // when a download does not fit on the stick.
@@ -88,4 +123,6 @@ signals:
     void closeSelectionScreen();
     void sendUpdateMainWindowUI();
     void sendDownloadStatusChanged();
+    // GetUsbStorageInfo has a new reading.
+    void sendUsbStorageInfoChanged();
 };

@@ -66,7 +66,8 @@ public:
 
 public slots:
     // Has the finaliser write ACTIONS.JSON for the selection and CHECKSUMS.MD5 below aStickPath;
-    // answered by FileTreeFinalized, requests in order.
+    // answered by FileTreeFinalized, requests in order. Only for the engine made for the stick now:
+    // once ReleaseModule or CreateModule has run, the request is answered without writing.
     virtual void FinalizeFileTree(NChartfix::TError aError, NChartfix::TInstalledPackageSelection aSelection,
                                   QString aStickPath, bool aTrimCatalog) = 0;
 

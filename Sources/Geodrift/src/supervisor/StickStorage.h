@@ -3,8 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// The checked stick's volume as the screens see it: a value read once by the supervisor, so a
-// screen never asks the disk (a pulled or slow stick must not stall the GUI thread).
+// The checked stick's volume as the screens see it: the supervisor's latest reading, made off the
+// GUI thread, so a screen never asks the disk (a pulled or slow stick must not stall the GUI thread).
 struct StickStorage
 {
     // A stick passed its check and its volume could be read.
@@ -15,4 +15,7 @@ struct StickStorage
     QString rootPath;
     qint64 bytesFree = 0;
     qint64 bytesTotal = 0;
+    // A reading of the stick below rootPath was asked for and has not answered yet: there are no
+    // figures to show (not even zeros).
+    bool pending = false;
 };

@@ -61,21 +61,39 @@ StickStorage StickStorageReader::ReadNow(const QString& aRootPath)
 
 void StickStorageReader::Read(const QString& aRootPath)
 {
+    if (iReading && aRootPath == iRootPath) {
+        iReadAgain = true;
+        return;
+    }
+    start(aRootPath);
+}
+
+void StickStorageReader::start(const QString& aRootPath)
+{
     const quint64 request = ++iLastRequest;
+    iRootPath = aRootPath;
+    iReadAgain = false;
     if (aRootPath.isEmpty()) {
+        iReading = false;
         deliver(request, ReadNow(aRootPath));
         return;
     }
     const std::shared_ptr<Reply> reply = iReply;
     try {
         std::thread([reply, request, aRootPath] { reply->Post(request, ReadNow(aRootPath)); }).detach();
+        iReading = true;
     } catch (const std::system_error&) {
         // No thread to be had: the figures stay as they were until the next read.
+        iReading = false;
     }
 }
 
 void StickStorageReader::deliver(quint64 aRequest, const StickStorage& aStorage)
 {
-    if (aRequest == iLastRequest)
-        emit Storage(aStorage);
+    if (aRequest != iLastRequest)
+        return; // a volume asked for before the latest one
+    iReading = false;
+    if (iReadAgain)
+        start(iRootPath);
+    emit Storage(aStorage);
 }

@@ -136,6 +136,12 @@ void FakeFullMapManager::OnSendReportMapSpace(qint64 mapSpace)
     record(QStringLiteral("OnSendReportMapSpace %1").arg(mapSpace));
 }
 
+void FakeFullMapManager::OnLocaleChanged(const QString& locale)
+{
+    iLocaleThread = QThread::currentThread();
+    record("OnLocaleChanged " + locale);
+}
+
 void FakeFullMapManager::OnUpdateInstallationPackagePrefix(const QString& stickRoot)
 {
     record("OnUpdateInstallationPackagePrefix " + stickRoot);

@@ -6,7 +6,9 @@
 #include <Wholechart/IManager.h>
 
 #include <QStringList>
+#include <QThread>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -99,6 +101,8 @@ public:
     void set(bool aFullMapOnly, const QString& aReleaseCycle, const QString& aLatestVersion = QString());
     QStringList calls() const;
     void clearCalls();
+    // The thread the last locale change arrived on; null before the first.
+    QThread* localeThread() const { return iLocaleThread; }
 
 public slots:
     void OnStartCheck() override { record("OnStartCheck"); }
@@ -107,7 +111,7 @@ public slots:
     void OnAbortDownload(const QString& mapId) override { record("OnAbortDownload " + mapId); }
     void OnPauseDownload(const QString& mapId) override { record("OnPauseDownload " + mapId); }
     void OnSendReportMapSpace(qint64 mapSpace) override;
-    void OnLocaleChanged(const QString& locale) override { record("OnLocaleChanged " + locale); }
+    void OnLocaleChanged(const QString& locale) override;
     void OnStop() override { record("OnStop"); }
     void OnUpdateInstallationPackagePrefix(const QString& stickRoot) override;
 
@@ -116,6 +120,7 @@ private:
 
     mutable std::mutex iMutex;
     QStringList iCalls;
+    std::atomic<QThread*> iLocaleThread{nullptr};
     NWholechart::MapInfoMap iMaps;
     bool iFullMapOnly = false;
     QString iReleaseCycle;

@@ -65,8 +65,9 @@ public:
     // "./" taken off, paths compared exactly (letter case too), the first of repeated paths
     // counting. Stops at the first mismatch. Never opens a link, a FIFO or a device (each one is a
     // mismatch), a checksum file over 64 MiB or a line over 8 KiB (a mismatch too). Gives up with
-    // Cancelled once aCancelled answers true (asked between chunks of 1 MiB), and answers
-    // Cancelled whenever aCancelled answers true at the end.
+    // Cancelled once aCancelled answers true (asked every few thousand lines of the checksum file,
+    // at every file of the walk and between chunks of 1 MiB), and answers Cancelled whenever
+    // aCancelled answers true at the end.
     Verification Verify(const Cancelled& aCancelled = Cancelled()) const;
 
     // Verify on this object's thread; the answer (Valid or not) comes only through FilesChecked.

@@ -27,10 +27,14 @@ class QTimer;
 // kJobTimerInterval, until a running fetch has ended), so CHECKSUMS.MD5 never lists a file that is
 // still changing.
 //
+// A request names the stick it was made for (LodestarLibraryAdapter::CurrentStick where it was
+// made): one that reaches its turn after that stick was let go or replaced is neither trimmed nor
+// written, also when another stick is mounted at the same path meanwhile.
+//
 // Every request is answered. One that could not be carried out because its stick's module was
-// replaced, the adapter shut down or no engine was set up, is answered with EErrorJobCancelled and
-// aClearDownloadFlag false: nothing was written, and the caller may ask again for the stick that
-// is current now. Every other answer has aClearDownloadFlag true.
+// replaced or let go, the adapter shut down or no engine was set up, is answered with
+// EErrorJobCancelled and aClearDownloadFlag false: nothing was written, and the caller may ask
+// again for the stick that is current now. Every other answer has aClearDownloadFlag true.
 class LODESTAR_API NdsAdditionalFilesWorker : public QObject
 {
     Q_OBJECT
@@ -46,9 +50,10 @@ signals:
     void sendNdsFileTreeFinalized(const NChartfix::TError& aError, bool aClearDownloadFlag);
 
 public slots:
+    // aStick: the adapter's CurrentStick when the request was made.
     void onFinalizeNdsFileTreeRequest(NChartfix::TError aError,
                                       NChartfix::TInstalledPackageSelection aPackagesSelection,
-                                      QString aDevicePath, bool aTrimCatalog);
+                                      QString aDevicePath, bool aTrimCatalog, quint64 aStick);
 
 private:
     struct Request;
@@ -60,6 +65,8 @@ private:
     void onTrimCompleted(quint64 aRequestNumber);
     // False when the engine may still write onto the stick: the request was not handled.
     bool finalize(const Request& aRequest);
+    // The request's stick was let go or replaced: answered without writing.
+    void answerNotCarriedOut();
     // Puts the request back in front and asks again later.
     void waitForEngine(Request aRequest);
     bool generateChecksum(const QString& aDevicePath, const std::function<bool()>& aStickChanging);

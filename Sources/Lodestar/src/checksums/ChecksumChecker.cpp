@@ -69,8 +69,8 @@ ParallelDigests::Result DigestsOf(const std::vector<UpdateFolderFile>& aFiles, c
 }
 
 // The checksum file as the verifier reads it; false when it is no regular file (a FIFO would block
-// the reader), is larger than the reader takes, or cannot be read to its end.
-bool ReadListing(const QString& aPath, QMap<QString, QString>& aListing)
+// the reader), is larger than the reader takes, cannot be read to its end, or aStop answered true.
+bool ReadListing(const QString& aPath, QMap<QString, QString>& aListing, const std::function<bool()>& aStop)
 {
     const QFileInfo info(aPath);
     if (info.isSymLink() || !info.isFile() || info.size() > kMaxChecksumFileSize)
@@ -78,7 +78,7 @@ bool ReadListing(const QString& aPath, QMap<QString, QString>& aListing)
     QFile file(aPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return ReadChecksumMap(file, aListing);
+    return ReadChecksumMap(file, aListing, aStop);
 }
 
 } // namespace
@@ -179,8 +179,8 @@ ChecksumChecker::Verification ChecksumChecker::Verify(const Cancelled& aCancelle
     if (!QFileInfo(UpdateFolder()).isDir())
         return Verification::NoUpdateFolder;
     QMap<QString, QString> listed;
-    if (!ReadListing(ChecksumFilePath(), listed))
-        return Verification::Mismatch;
+    if (!ReadListing(ChecksumFilePath(), listed, cancelled))
+        return cancelled() ? Verification::Cancelled : Verification::Mismatch;
 
     // Every file must be listed: that is known before any file is read.
     std::vector<UpdateFolderFile> files;

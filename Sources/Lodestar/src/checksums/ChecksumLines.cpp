@@ -27,12 +27,14 @@ QByteArray FormatLine(const QByteArray& aDigest, const QString& aRelativePath)
     return aDigest + "  ./" + aRelativePath.toUtf8() + '\n';
 }
 
-bool ReadChecksumMap(QIODevice& aFile, QMap<QString, QString>& aEntries)
+bool ReadChecksumMap(QIODevice& aFile, QMap<QString, QString>& aEntries, const std::function<bool()>& aStop)
 {
     const QRegExp kWhiteSpace("\\s+");
     const QRegExp kLineBreaksAndTabs("[\n\t\r]");
     const QString kDotSlash = QStringLiteral("./");
-    while (!aFile.atEnd()) {
+    for (int lines = 1; !aFile.atEnd(); ++lines) {
+        if (lines % kLinesPerStopQuestion == 0 && aStop && aStop())
+            return false;
         // At most one byte more than a line may hold, its line feed aside: enough to tell.
         const QByteArray raw = aFile.readLine(kMaxLineLength + 2);
         if (raw.isEmpty())

@@ -32,7 +32,7 @@ struct NdsAdditionalFilesWorker::Request
     NChartfix::TInstalledPackageSelection selection;
     QString devicePath;
     bool trim;
-    quint64 stick;  // the adapter's stick when the request arrived
+    quint64 stick;  // the adapter's stick when the request was made
     quint64 number; // tells the trim completions apart
 };
 
@@ -116,11 +116,11 @@ NdsAdditionalFilesWorker::~NdsAdditionalFilesWorker()
 
 void NdsAdditionalFilesWorker::onFinalizeNdsFileTreeRequest(
     NChartfix::TError aError, NChartfix::TInstalledPackageSelection aPackagesSelection, QString aDevicePath,
-    bool aTrimCatalog)
+    bool aTrimCatalog, quint64 aStick)
 {
     Log("onFinalizeNdsFileTreeRequest", "Enter.", Logger::ELogDetail);
     iQueue->waiting.push_back(Request{aError, std::move(aPackagesSelection), aDevicePath, aTrimCatalog,
-                                      iAdapter->CurrentStick(), ++iQueue->lastNumber});
+                                      aStick, ++iQueue->lastNumber});
     startNext();
 }
 
@@ -129,6 +129,14 @@ void NdsAdditionalFilesWorker::startNext()
     while (!iQueue->trimming && !iRetry->isActive() && !iQueue->waiting.empty()) {
         Request request = std::move(iQueue->waiting.front());
         iQueue->waiting.pop_front();
+        // Asked before its stick was let go: neither trimmed nor written, whatever is mounted at
+        // its path now.
+        if (request.stick != iAdapter->CurrentStick()) {
+            Log("onFinalizeNdsFileTreeRequest",
+                "The request was made for a stick that is gone; it is dropped.", Logger::ELogImportant);
+            answerNotCarriedOut();
+            continue;
+        }
         if (request.trim) {
             const quint64 number = request.number;
             // Trimmed once, whether the files can be written at once or only later.
@@ -183,11 +191,16 @@ bool NdsAdditionalFilesWorker::finalize(const Request& aRequest)
         Log("onFinalizeNdsFileTreeRequest",
             "The stick changed before its files were written; they are left as they are.",
             Logger::ELogImportant);
-        emit sendNdsFileTreeFinalized(NChartfix::EErrorJobCancelled, false);
+        answerNotCarriedOut();
         return true;
     }
     emit sendNdsFileTreeFinalized(written ? aRequest.error : NChartfix::EErrorNoStorageSpace, true);
     return true;
+}
+
+void NdsAdditionalFilesWorker::answerNotCarriedOut()
+{
+    emit sendNdsFileTreeFinalized(NChartfix::EErrorJobCancelled, false);
 }
 
 bool NdsAdditionalFilesWorker::generateChecksum(const QString& aDevicePath,

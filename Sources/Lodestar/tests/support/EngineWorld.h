@@ -114,14 +114,21 @@ public:
         return selection;
     }
 
-    // As the application's finalizeNdsFileTree signal reaches the finaliser: queued.
+    // As the application's finalizeNdsFileTree signal reaches the finaliser: queued, for the stick
+    // the adapter drives now.
     void Finalize(NChartfix::TError aError, const NChartfix::TInstalledPackageSelection& aSelection,
                   bool aTrim)
+    {
+        FinalizeFor(adapter->CurrentStick(), aError, aSelection, aTrim);
+    }
+
+    void FinalizeFor(quint64 aStick, NChartfix::TError aError,
+                     const NChartfix::TInstalledPackageSelection& aSelection, bool aTrim)
     {
         QMetaObject::invokeMethod(worker, "onFinalizeNdsFileTreeRequest", Qt::QueuedConnection,
                                   Q_ARG(NChartfix::TError, aError),
                                   Q_ARG(NChartfix::TInstalledPackageSelection, aSelection),
-                                  Q_ARG(QString, stick.rootQ()), Q_ARG(bool, aTrim));
+                                  Q_ARG(QString, stick.rootQ()), Q_ARG(bool, aTrim), Q_ARG(quint64, aStick));
     }
 
     // Shared, so that a test can look at the stick after the world is gone.

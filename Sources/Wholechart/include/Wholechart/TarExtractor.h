@@ -41,6 +41,8 @@ public:
     bool EndOfArchive() const;
     // Bytes consumed since construction.
     std::int64_t Consumed() const;
+    // Entries (files and directories) whose header has been read.
+    std::int64_t Entries() const;
 
 private:
     class State;

@@ -1,6 +1,7 @@
 #include "download/MapDownloader.h"
 
 #include "download/StreamHasher.h"
+#include "download/ThreadEnd.h"
 #include "files/FileError.h"
 
 #include <Platform/Error.h>
@@ -42,16 +43,18 @@ void SyncFileSystem(const std::string& folder)
 } // namespace
 
 MapDownloader* MapDownloader::Create(const QString& mapId, const QString& url, const QString& targetPath,
-                                     const QByteArray& checksum, const Options& options, QThread* thread)
+                                     const QByteArray& checksum, qint64 unpackedSize, const Options& options,
+                                     QThread* thread)
 {
-    auto* downloader = new MapDownloader(mapId, url, targetPath, checksum, options);
+    auto* downloader = new MapDownloader(mapId, url, targetPath, checksum, unpackedSize, options);
     downloader->moveToThread(thread);
     return downloader;
 }
 
 MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
-                             const QByteArray& checksum, const Options& options)
+                             const QByteArray& checksum, qint64 unpackedSize, const Options& options)
     : iMapId(mapId), iTargetPath(targetPath), iChecksum(checksum), iSyncWhenDone(options.syncWhenDone),
+      iUnpackedSize(unpackedSize), iQueryThread(std::make_unique<QThread>()),
       iExtractor(std::make_unique<tar::Extractor>(targetPath.toStdString())),
       iHasher(std::make_unique<StreamHasher>())
 {
@@ -62,6 +65,7 @@ MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QSt
     iQuery->SetRawHeader("Accept", "application/x-tar");
     iQuery->SetRetryInterval(options.retrySeconds);
     iQuery->SetTimeout(options.timeoutSeconds);
+    iQuery->SetHeadTimeout(options.headTimeoutSeconds);
     iQuery->SetMinimumRate(options.minimumBytesPerSecond, options.rateWindowSeconds);
     iQuery->SetChunksLimit(options.chunksLimit);
     iQuery->SetReadBufferSize(options.chunkBytes);
@@ -70,8 +74,8 @@ MapDownloader::MapDownloader(const QString& mapId, const QString& url, const QSt
     connect(iQuery, &web::HttpQuery::DownLoadProgress, this, &MapDownloader::OnDownLoadProgress);
     connect(iQuery, &web::HttpQuery::QueryFinished, this, &MapDownloader::OnQueryFinished);
     connect(iQuery, &web::HttpQuery::ConnectionLost, this, &MapDownloader::OnConnectionLost);
-    iQuery->moveToThread(&iQueryThread);
-    iQueryThread.start(QThread::InheritPriority);
+    iQuery->moveToThread(iQueryThread.get());
+    iQueryThread->start(QThread::InheritPriority);
 }
 
 MapDownloader::~MapDownloader()
@@ -81,9 +85,7 @@ MapDownloader::~MapDownloader()
     // The query and its network objects belong to the query thread: they end there.
     QMetaObject::invokeMethod(
         query, [query] { delete query; }, Qt::BlockingQueuedConnection);
-    iQueryThread.quit();
-    if (!iQueryThread.wait(kThreadStopMs))
-        Logger::LogWarning(kTag, "the query thread did not end in time");
+    EndThread(std::move(iQueryThread), kThreadStopMs, kTag);
 }
 
 void MapDownloader::Start()
@@ -184,7 +186,22 @@ void MapDownloader::Consume(const QByteArray& piece)
         iQuery->OnStop();
         return;
     }
+    if (BeyondItsSize()) {
+        FailExtraction(
+            QString("the archive goes on beyond the %1 bytes of its map and tar's own").arg(iUnpackedSize),
+            false);
+        iQuery->OnStop();
+        return;
+    }
     iHasher->Add(piece);
+}
+
+bool MapDownloader::BeyondItsSize() const
+{
+    if (iQuery->AnnouncedTotal() >= 0)
+        return false;
+    return iExtractor->Consumed() >
+           iUnpackedSize + kTarBytesPerEntry * iExtractor->Entries() + kTarBytesPerArchive;
 }
 
 void MapDownloader::FailExtraction(const std::exception& error)

@@ -52,6 +52,9 @@ public:
     {
         int timeoutSeconds = 15;
         int retrySeconds = 15;
+        // An answer head that has not ended this long after the server took the first request still
+        // waiting for one fails the download (retries after silence go on counting; see HttpQuery).
+        int headTimeoutSeconds = 30;
         int chunksLimit = 1024;
         // Fewer bytes a second over the window count as a lost connection (then a retry): a drip
         // of bytes never lets the time-out of silence run out.
@@ -65,10 +68,17 @@ public:
         bool syncWhenDone = true; // flush the stick's file system before reporting success
     };
 
+    // Bytes of tar's own an archive may hold beyond its files' data: headers and padding.
+    static constexpr qint64 kTarBytesPerEntry = 1024;
+    static constexpr qint64 kTarBytesPerArchive = 10 * 1024;
+
     // A downloader that lives in the given thread; creates the target folder (fails with
-    // std::runtime_error when it exists or cannot be made).
+    // std::runtime_error when it exists or cannot be made). An archive whose answer announces no
+    // size may take no more than unpackedSize and tar's own bytes (one that announces a size never
+    // goes beyond it, see HttpQuery).
     static MapDownloader* Create(const QString& mapId, const QString& url, const QString& targetPath,
-                                 const QByteArray& checksum, const Options& options, QThread* thread);
+                                 const QByteArray& checksum, qint64 unpackedSize, const Options& options,
+                                 QThread* thread);
     ~MapDownloader() override;
 
     // Controls for the manager's thread: each posts the slot of the same name to the downloader's
@@ -98,7 +108,10 @@ private slots:
 
 private:
     MapDownloader(const QString& mapId, const QString& url, const QString& targetPath,
-                  const QByteArray& checksum, const Options& options);
+                  const QByteArray& checksum, qint64 unpackedSize, const Options& options);
+    // Whether the archive has gone beyond what its map's unpacked size allows, when the answer
+    // announced no size of its own.
+    bool BeyondItsSize() const;
     // Collects chunks into pieces of kPieceBytes for the unpacking and the hash.
     void Collect(const QByteArray& chunk);
     // An empty piece with room for kPieceBytes, a spare of the hasher's where there is one.
@@ -114,8 +127,9 @@ private:
     const QString iTargetPath;
     const QByteArray iChecksum;
     const bool iSyncWhenDone;
-    QThread iQueryThread;
-    web::HttpQuery* iQuery; // lives in iQueryThread; deleted there
+    const qint64 iUnpackedSize;
+    std::unique_ptr<QThread> iQueryThread; // left to end by itself when it outlasts the destructor
+    web::HttpQuery* iQuery;                // lives in iQueryThread; deleted there
     std::unique_ptr<tar::Extractor> iExtractor;
     std::unique_ptr<StreamHasher> iHasher;
     QByteArray iPiece; // collected, not yet unpacked

@@ -1,5 +1,6 @@
 #include "manager/Manager.h"
 
+#include "download/ThreadEnd.h"
 #include "files/Folders.h"
 #include "model/ProductNames.h"
 #include "service/MetadataDownloader.h"
@@ -44,7 +45,8 @@ void LogMaps(const MapInfoMap& maps)
 } // namespace
 
 Manager::Manager(const Settings& settings, const QString& locale, const ManagerOptions& options)
-    : iSettings(settings), iOptions(options), iLocale(locale), iMetadata(new MetadataDownloader(this))
+    : iSettings(settings), iOptions(options), iLocale(locale), iMetadata(new MetadataDownloader(this)),
+      iDownloadThread(std::make_unique<QThread>())
 {
     qRegisterMetaType<NWholechart::IManager::Result>("NWholechart::IManager::Result");
     iMetadata->SetRequestTimeout(options.serviceTimeoutSeconds);
@@ -60,15 +62,14 @@ Manager::~Manager()
     if (iDownloader) {
         MapDownloader* downloader = iDownloader;
         iDownloader = nullptr;
-        if (iDownloadThread.isRunning())
+        if (iDownloadThread->isRunning())
             QMetaObject::invokeMethod(
                 downloader, [downloader] { delete downloader; }, Qt::BlockingQueuedConnection);
         else
             delete downloader;
     }
-    iDownloadThread.quit();
-    if (!iDownloadThread.wait(kThreadStopMs))
-        Logger::LogWarning("NWholechart::Manager::~Manager", "the download thread did not end in time");
+    // A downloader deleted after its end (deleteLater) may still be ending its network access.
+    EndThread(std::move(iDownloadThread), kThreadStopMs, Tag("~Manager"));
 }
 
 QString Manager::Tag(const char* operation) const
@@ -464,8 +465,9 @@ IManager::Result Manager::StartDownload(const QString& mapId, const MapInfo& ent
 
     MapDownloader* downloader = nullptr;
     try {
-        downloader = MapDownloader::Create(mapId, entry.url, target + QDir::separator() + databaseName,
-                                           entry.checksum, iOptions.download, &iDownloadThread);
+        downloader =
+            MapDownloader::Create(mapId, entry.url, target + QDir::separator() + databaseName, entry.checksum,
+                                  entry.sizeInBytes, iOptions.download, iDownloadThread.get());
     } catch (const std::exception& error) {
         LogImportant(tag,
                      QString("map %1 cannot be unpacked: %2").arg(mapId, QString::fromUtf8(error.what())));
@@ -479,7 +481,7 @@ IManager::Result Manager::StartDownload(const QString& mapId, const MapInfo& ent
     iCleanRequested = false;
     ++iDownloadNumber;
     ConnectDownloader(downloader);
-    iDownloadThread.start(QThread::InheritPriority);
+    iDownloadThread->start(QThread::InheritPriority);
     downloader->Start();
     SetState(mapId, MapInfo::MapDownloading);
     return ResultSuccess;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QThread>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -113,7 +114,7 @@ private:
     bool iCleanRequested = false;                // SendCleanPendingChartfixes sent for iDownloader
     QString iDownloadDatabaseName;               // of iDownloader, taken at its start:
     std::optional<QByteArray> iDownloadMetadata; // a check meanwhile does not change them
-    QThread iDownloadThread;
+    std::unique_ptr<QThread> iDownloadThread;    // left to end by itself when it outlasts the destructor
 
     QString iStickRoot;
     QString iFullMapTarget; // the full-map folder of the current stick's last download

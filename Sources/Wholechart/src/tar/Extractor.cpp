@@ -71,6 +71,7 @@ public:
 
     bool EndOfArchive() const { return iEndSeen; }
     std::int64_t Consumed() const { return iConsumed; }
+    std::int64_t Entries() const { return iEntries; }
 
 private:
     enum class StepKind
@@ -116,6 +117,7 @@ private:
             return;
         }
         iEndSeen = false;
+        ++iEntries;
         const Header header = Header::Parse(iBlock, offset);
         iEntryName = header.Name();
         const auto joined = Platform::JoinSafe(iDestination, header.Name());
@@ -188,6 +190,7 @@ private:
     std::int64_t iRemaining = 0; // data or padding bytes still to come
     std::int64_t iPadding = 0;   // padding after the current file's data
     std::int64_t iConsumed = 0;
+    std::int64_t iEntries = 0;
     std::string iEntryName;
     bool iEndSeen = false;
 };
@@ -214,6 +217,11 @@ bool Extractor::EndOfArchive() const
 std::int64_t Extractor::Consumed() const
 {
     return iState->Consumed();
+}
+
+std::int64_t Extractor::Entries() const
+{
+    return iState->Entries();
 }
 
 } // namespace tar

@@ -74,6 +74,11 @@ void HttpQuery::SetRetryInterval(int seconds)
     iRetryMs = std::max(0, seconds) * 1000;
 }
 
+void HttpQuery::SetHeadTimeout(int seconds)
+{
+    iHeadTimeoutMs = std::max(0, seconds) * 1000;
+}
+
 void HttpQuery::SetFollowRedirects(bool follow)
 {
     iFollowRedirects = follow;
@@ -266,6 +271,18 @@ void HttpQuery::OnRateWindow()
         Fail("the transfer is too slow");
 }
 
+void HttpQuery::StartHeadTimer()
+{
+    if (iHeadTimeoutMs > 0 && !iHeadTimer->isActive())
+        iHeadTimer->start(iHeadTimeoutMs);
+}
+
+void HttpQuery::OnHeadTimeout()
+{
+    if (StateIsOneOf({StateInProgress, StateRetryConnect}))
+        Fail("no complete answer head within " + QString::number(iHeadTimeoutMs / 1000) + " s");
+}
+
 bool HttpQuery::ContinueFromChunksLimit()
 {
     if (iHoldingBack && iReply && GetState() == StateInProgress) {
@@ -306,6 +323,7 @@ void HttpQuery::OnHttpReadyRead()
 {
     if (!iReply || sender() != iReply)
         return;
+    iHeadTimer->stop();
     if (iTimeoutMs > 0)
         iTimeoutTimer->start(iTimeoutMs);
     CheckAnswer();
@@ -337,6 +355,11 @@ void HttpQuery::TakeReplyBytes(bool all)
         iSkip -= dropped;
         if (bytes.isEmpty())
             return;
+    }
+    const qint64 announced = iAnnouncedTotal.load();
+    if (announced >= 0 && iPosition.load() + bytes.size() > announced) {
+        Fail("the answer goes on beyond the " + QString::number(announced) + " bytes it announced");
+        return;
     }
     int count = 0;
     bool wasEmpty = false;
@@ -395,11 +418,29 @@ void HttpQuery::CheckAnswer()
         const auto range = ContentRange::Parse(iReply->rawHeader("Content-Range"));
         iAnswer = range && range->first == iRequestStart ? Answer::Data : Answer::BadRange;
         iSkip = 0;
-        return;
+    } else {
+        // A whole answer, also to a request that asked for a range: what we have already is skipped.
+        iAnswer = Answer::Data;
+        iSkip = iRequestStart;
     }
-    // A whole answer, also to a request that asked for a range: what we have already is skipped.
-    iAnswer = Answer::Data;
-    iSkip = iRequestStart;
+    iAnnouncedTotal.store(TotalOfAnswer());
+}
+
+// The size of the whole resource: a partial answer names it, or it is the rest plus the start.
+qint64 HttpQuery::TotalOfAnswer() const
+{
+    // The network module unpacks an encoded body: its length says nothing about the data then.
+    const QByteArray encoding = iReply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return -1;
+    const QVariant length = iReply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 body = length.isValid() ? length.toLongLong() : -1;
+    if (iReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 206)
+        return body;
+    const auto range = ContentRange::Parse(iReply->rawHeader("Content-Range"));
+    if (range && range->total >= 0)
+        return range->total;
+    return body >= 0 ? iRequestStart + body : -1;
 }
 
 void HttpQuery::OnHttpDownloadProgress(qint64 received, qint64 total)
@@ -410,13 +451,7 @@ void HttpQuery::OnHttpDownloadProgress(qint64 received, qint64 total)
     CheckAnswer();
     if (iAnswer != Answer::Data || total < 0)
         return;
-    // The size of the whole resource: a partial answer names it, or it is the rest plus the start.
-    qint64 whole = total;
-    if (iReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 206) {
-        const auto range = ContentRange::Parse(iReply->rawHeader("Content-Range"));
-        whole = range && range->total >= 0 ? range->total : iRequestStart + total;
-    }
-    iHighestTotal = std::max(iHighestTotal, whole);
+    iHighestTotal = std::max(iHighestTotal, iAnnouncedTotal.load());
     EmitProgress();
 }
 
@@ -451,6 +486,7 @@ void HttpQuery::OnHttpFinished()
             iResponseHeaders.insert(pair.first, pair.second);
     }
     iTimeoutTimer->stop();
+    iHeadTimer->stop(); // a head, or a network error: no head is on its way
     CheckAnswer();
     if (iAnswer == Answer::BadRange) {
         Fail("the answer does not continue at position " + QString::number(iRequestStart));
@@ -518,6 +554,9 @@ void HttpQuery::PrepareNetwork()
     connect(iRetryTimer, &QTimer::timeout, this, &HttpQuery::OnConnectionRetry);
     iRateTimer = new QTimer(this);
     connect(iRateTimer, &QTimer::timeout, this, &HttpQuery::OnRateWindow);
+    iHeadTimer = new QTimer(this);
+    iHeadTimer->setSingleShot(true);
+    connect(iHeadTimer, &QTimer::timeout, this, &HttpQuery::OnHeadTimeout);
 }
 
 QNetworkRequest HttpQuery::BuildRequest() const
@@ -564,6 +603,7 @@ bool HttpQuery::State2InProgress()
     iRequestStart = iPosition.load();
     iSkip = 0;
     iAnswer = Answer::Unchecked;
+    iAnnouncedTotal.store(-1);
     iCertificateFailed = false;
     iReply = iOperation == OperationHead ? iManager->head(request) : iManager->get(request);
     if (!iReply)
@@ -572,12 +612,22 @@ bool HttpQuery::State2InProgress()
     connect(iReply, &QNetworkReply::readyRead, this, &HttpQuery::OnHttpReadyRead);
     connect(iReply, &QNetworkReply::downloadProgress, this, &HttpQuery::OnHttpDownloadProgress);
     connect(iReply, &QNetworkReply::finished, this, &HttpQuery::OnHttpFinished);
+    connect(iReply, &QNetworkReply::metaDataChanged, this, [this, reply = iReply] {
+        if (reply == iReply)
+            iHeadTimer->stop();
+    });
     connect(iReply, &QNetworkReply::sslErrors, this,
             [this](const QList<QSslError>&) { iCertificateFailed = true; });
     SetState(StateInProgress);
     if (iTimeoutMs > 0)
         iTimeoutTimer->start(iTimeoutMs);
     iRetryTimer->stop();
+    // Over TLS the count begins once the server has taken the connection: a network that swallows
+    // every packet is silence, which the retries wait out, not a head that goes on.
+    if (iReply->url().scheme() == "https")
+        connect(iReply, &QNetworkReply::encrypted, this, &HttpQuery::StartHeadTimer);
+    else
+        StartHeadTimer();
     iWindowBytes = 0;
     if (iMinimumRate > 0 && iRateWindowMs > 0)
         iRateTimer->start(iRateWindowMs);
@@ -591,6 +641,7 @@ bool HttpQuery::State2Stopped()
     if (!StateIsOneOf({StateInProgress, StatePaused, StateChunksLimit, StateRetryConnect, StateRedirected}))
         return false;
     StopTimers();
+    iHeadTimer->stop();
     DetachReply();
     SetState(StateStopped);
     return true;
@@ -603,6 +654,7 @@ bool HttpQuery::State2Paused()
     if (!StateIsOneOf({StateInProgress, StateChunksLimit, StateRetryConnect, StateRedirected}))
         return false;
     StopTimers();
+    iHeadTimer->stop();
     DetachReply();
     SetState(StatePaused);
     return true;
@@ -660,6 +712,8 @@ bool HttpQuery::State2Completed()
         return false;
     }
     StopTimers();
+    if (iHeadTimer)
+        iHeadTimer->stop();
     DetachReply();
     iRedirectUrl.clear();
     SetState(StateCompleted);

@@ -40,6 +40,8 @@ namespace web {
 //
 // Only bytes of a 2xx answer are data. A request that resumes at position N must be answered
 // with 206 and a Content-Range beginning at N; a 200 answer instead is read from its byte N on.
+// The data never goes beyond the total size that the answer announced (Content-Range, or else
+// Content-Length): an answer that sends more ends the query with QueryError.
 class HttpQuery : public QObject
 {
     Q_OBJECT
@@ -90,6 +92,12 @@ public:
     // query retries, without one it ends with QueryError.
     void SetTimeout(int seconds);
     void SetRetryInterval(int seconds);
+    // Seconds within which an answer's head must have ended, counted from the first request
+    // without one that the server took (sent, or over TLS once the connection is made): retries
+    // after silence go on counting, an answer's head or a network error starts the count anew.
+    // Past it the query ends with QueryError. The network module reads a head to its end before it
+    // handles an abort, so a head that goes on must not hold the query.
+    void SetHeadTimeout(int seconds);
     void SetFollowRedirects(bool follow);
     void SetPipelining(bool pipelining);
     // A transfer that brings fewer than bytesPerSecond bytes a second over a window of
@@ -123,6 +131,9 @@ public:
     // A chunk of TakeChunk that the consumer no longer reads and holds no copy of.
     void ReturnChunk(QByteArray chunk);
     qint64 Position() const { return iPosition.load(); }
+    // The resource's total size as the current answer announced it; -1 while unknown, or when the
+    // answer announced none (a body that ends with the connection, or chunked without a length).
+    qint64 AnnouncedTotal() const { return iAnnouncedTotal.load(); }
     State GetState() const { return static_cast<State>(iState.load()); }
 
 signals:
@@ -149,6 +160,8 @@ private slots:
     void OnConnectionTimeout();
     void OnConnectionRetry();
     void OnRateWindow();
+    void StartHeadTimer();
+    void OnHeadTimeout();
     bool ContinueFromChunksLimit();
     bool ContinueFromStartSignal();
     bool State2InProgress();
@@ -177,6 +190,7 @@ private:
     void PrepareNetwork();
     QNetworkRequest BuildRequest() const;
     void CheckAnswer();
+    qint64 TotalOfAnswer() const;
     // Moves what the reply holds to the chunks; unless all, not while the consumer is behind.
     void TakeReplyBytes(bool all);
     QByteArray ReadReply();
@@ -194,6 +208,7 @@ private:
     const QUrl iUrl;
     QUrl iRedirectUrl;
     std::atomic<qint64> iPosition{0};
+    std::atomic<qint64> iAnnouncedTotal{-1};
     qint64 iHighestTotal = 0;
     std::atomic<qint32> iState{StateInitial};
 
@@ -213,6 +228,8 @@ private:
     QTimer* iTimeoutTimer = nullptr;
     QTimer* iRetryTimer = nullptr;
     QTimer* iRateTimer = nullptr; // a window of the minimum rate
+    QTimer* iHeadTimer = nullptr; // runs while requests wait for an answer's head
+    int iHeadTimeoutMs = 0;
     int iTimeoutMs = 0;
     int iRetryMs = 0;
     qint64 iMinimumRate = 0; // bytes a second

@@ -5,6 +5,7 @@
 #include "ui/common/LogTag.h"
 #include "ui/common/StringUtilities.h"
 #include "ui/common/UiUtilities.h"
+#include "ui/rows/RowLook.h"
 #include "ui/screens/NdsMapManagementScreen.h"
 
 #include "ui_TableViewMapRow.h"
@@ -27,23 +28,10 @@ const char* const kTitleStyleRightToLeft = "font:18px;color: #444444;border: non
 const char* const kTitlePlaceholder = "%TITLE%";
 const char* const kFullMapPrefix = "full_map_";
 
-const char* const kIconMap = ":/MainWindow/ic_map.png";
-const char* const kIconAdd = ":/MainWindow/ic_full_map_add.png";
-const char* const kIconDone = ":/MainWindow/ic_full_map_done.png";
-const char* const kIconPending = ":/MainWindow/ic_full_map_pending.png";
-const char* const kIconRequired = ":/MainWindow/ic_full_map_required.png";
-const char* const kIconProgress = ":/MainWindow/ic_progress_%1.png";
-
 const char* const kMapSizeProperty = "mapSizeProperty";
 const char* const kFullMapSizeProperty = "fullMapSizeProperty";
 const char* const kDownloadingProperty = "downloading";
 const char* const kFullMapIdProperty = "FullMapId";
-
-bool showsActionButton(TableViewMapRow::RowAction action)
-{
-    return action == TableViewMapRow::RowActionCancel || action == TableViewMapRow::RowActionAdd ||
-           action == TableViewMapRow::RowActionUpdate;
-}
 
 // A version name kept in its own left-to-right run in a right-to-left text: the bidi algorithm
 // would otherwise tear "2024.Q2" apart and join its digits with the size that follows. The
@@ -143,32 +131,10 @@ void TableViewMapRow::setIcon(const QString& picture)
 
 TableViewMapRow::RowAction TableViewMapRow::rowAction() const
 {
-    return iPackage ? rowAction(iPackage->getState()) : RowActionNone;
-}
-
-TableViewMapRow::RowAction TableViewMapRow::rowAction(Installed::PackageState state) const
-{
-    const bool deleteMode = iScreen && iScreen->isDeleteMode();
-    switch (state) {
-    case Installed::StateUpdateFetched:
-    case Installed::StateRemovalFetched:
-    case Installed::StateNewMapFetched:
-        return RowActionDiscard;
-    case Installed::StateUpdateAvailable:
-        if (!iInInstalledMapsList)
-            return RowActionUpdate;
-        return deleteMode ? RowActionSelect : RowActionNone;
-    case Installed::StateFetching:
-        return iPackage->isInstalled() && iInInstalledMapsList ? RowActionNone : RowActionCancel;
-    case Installed::StateInstalled:
-        return deleteMode ? RowActionSelect : RowActionNone;
-    case Installed::StateNotInstalled:
-        return RowActionAdd;
-    case Installed::StateUnknown:
-    case Installed::StateRemovalFetching:
-        break;
-    }
-    return RowActionNone;
+    if (!iPackage)
+        return RowActionNone;
+    return RowLooks::rowActionOf(iPackage->getState(), iPackage->isInstalled(), iInInstalledMapsList,
+                                 iScreen && iScreen->isDeleteMode());
 }
 
 QString TableViewMapRow::prettyPackageInfo(bool useUpdatePackage) const
@@ -230,40 +196,35 @@ QString TableViewMapRow::fullMapStateText(const NWholechart::MapInfo& map) const
     }
 }
 
-void TableViewMapRow::setButtonTexts(Installed::PackageState state, RowAction action)
+RowLooks::RowFacts TableViewMapRow::rowFacts() const
 {
-    switch (action) {
-    case RowActionCancel:
-        iForm->pushButtonMapAction->setText(tr("Cancel"));
-        break;
-    case RowActionAdd:
-        iForm->pushButtonMapAction->setText(tr("Add map"));
-        break;
-    case RowActionUpdate:
-        iForm->pushButtonMapAction->setText(tr("Update"));
-        break;
-    case RowActionDiscard:
-        if (state == Installed::StateNewMapFetched)
-            iForm->pushButtonDiscard->setText(tr("Discard new map"));
-        else if (state == Installed::StateRemovalFetched)
-            iForm->pushButtonDiscard->setText(tr("Cancel deletion"));
-        else if (state == Installed::StateUpdateFetched)
-            iForm->pushButtonDiscard->setText(tr("Cancel update"));
-        break;
-    case RowActionNone:
-    case RowActionSelect:
-        break;
+    RowLooks::RowFacts facts;
+    facts.state = iPackage->getState();
+    facts.installed = iPackage->isInstalled();
+    facts.inInstalledMapsList = iInInstalledMapsList;
+    facts.deleteMode = iScreen && iScreen->isDeleteMode();
+    const UpdatePackageWithState* update = iPackage->getUpdatePackage();
+    facts.hasUpdate = update != nullptr;
+    if (update) {
+        facts.downloadPercent = update->getDownloadPercentage();
+        facts.updateSize = update->getSizeInBytes();
     }
+    const RowAction action =
+        RowLooks::rowActionOf(facts.state, facts.installed, facts.inInstalledMapsList, facts.deleteMode);
+    if (RowLooks::asksProjectedFree(action, facts.hasUpdate) && iStewardManager)
+        facts.projectedFree = iStewardManager->GetProjectedFreeMapSpace();
+    facts.operationInitiated = iPackage->isOperationInitiated();
+    facts.marked = facts.deleteMode && action == RowActionSelect && iScreen->isMarkedForDeletion(iPackage);
+    return facts;
 }
 
 void TableViewMapRow::initializeMapRow()
 {
     if (!iPackage)
         return;
-    const QString tag = logTag(this, "initializeMapRow");
+    const RowLooks::RowFacts facts = rowFacts();
+    const RowLooks::RowLook look = RowLooks::rowLookOf(facts);
     Ui::TableViewMapRow& form = *iForm;
-    const Installed::PackageState state = iPackage->getState();
-    const RowAction action = rowAction(state);
 
     setTitleAndDirection(iPackage->getName());
     form.labelDescription->setText(packageStateText(iInInstalledMapsList));
@@ -274,82 +235,61 @@ void TableViewMapRow::initializeMapRow()
                &NdsMapManagementScreen::onButtonDiscardPressed);
     disconnect(form.checkBoxSelect, &QCheckBox::clicked, iScreen, &NdsMapManagementScreen::onCheckBoxMarked);
 
-    QString icon = QLatin1String(kIconDone);
-    if (action == RowActionCancel) {
-        form.pushButtonMapAction->setProperty(kDownloadingProperty, true);
-    } else if (action == RowActionAdd) {
-        icon = QLatin1String(kIconAdd);
-    } else if (action == RowActionUpdate) {
-        icon = QLatin1String(kIconMap);
-        form.pushButtonMapAction->setProperty(kDownloadingProperty, false);
-    } else if (action == RowActionDiscard) {
-        icon = QLatin1String(kIconPending);
-    }
-
-    setButtonTexts(state, action);
-    const bool deleteMode = iScreen && iScreen->isDeleteMode();
-    form.pushButtonMapAction->setVisible(showsActionButton(action));
-    form.pushButtonDiscard->setVisible(action == RowActionDiscard);
-    form.checkBoxSelect->setVisible(deleteMode && iInInstalledMapsList);
+    if (look.downloading)
+        form.pushButtonMapAction->setProperty(kDownloadingProperty, *look.downloading);
+    if (look.actionText)
+        form.pushButtonMapAction->setText(tr(look.actionText));
+    if (look.discardText)
+        form.pushButtonDiscard->setText(tr(look.discardText));
+    form.pushButtonMapAction->setVisible(look.actionVisible);
+    form.pushButtonDiscard->setVisible(look.discardVisible);
+    form.checkBoxSelect->setVisible(look.checkBoxVisible);
 
     const qint64 downloadSize = iPackage->calculateDownloadSize();
     form.pushButtonMapAction->setProperty(kMapSizeProperty, QString::number(downloadSize));
-    logStoredProperty(tag, iPackage->getName(), form.pushButtonMapAction->property(kMapSizeProperty),
-                      downloadSize);
-
-    const UpdatePackageWithState* update = iPackage->getUpdatePackage();
-    const qint64 projectedFree = update && showsActionButton(action) && iStewardManager
-                                     ? iStewardManager->GetProjectedFreeMapSpace()
-                                     : 0;
-    bool autoCancelled = false;
-    if (action == RowActionCancel && update) {
-        if (projectedFree <= 0) {
-            // The running download no longer fits on the head unit. The cancel ends in a refresh
-            // of the tables, so it waits until this rebuild is over.
-            form.pushButtonMapAction->setProperty(kDownloadingProperty, false);
-            form.pushButtonMapAction->setEnabled(false);
-            if (iScreen)
-                iScreen->cancelUpdateAfterRebuild(iPackage);
-            autoCancelled = true;
-        }
-        icon = QString::fromLatin1(kIconProgress).arg(progressStep(update->getDownloadPercentage()));
+    logStoredProperty(logTag(this, "initializeMapRow"), iPackage->getName(),
+                      form.pushButtonMapAction->property(kMapSizeProperty), downloadSize);
+    if (look.cancelsDownload) {
+        // The running download no longer fits on the head unit. The cancel ends in a refresh of
+        // the tables, so it waits until this rebuild is over.
+        form.pushButtonMapAction->setProperty(kDownloadingProperty, false);
+        form.pushButtonMapAction->setEnabled(false);
+        if (iScreen)
+            iScreen->cancelUpdateAfterRebuild(iPackage);
     }
-    setIcon(icon);
+    setIcon(look.icon);
+    applyButtonOffers(look, facts);
+}
 
-    if (showsActionButton(action) && update && !autoCancelled) {
-        const qint64 updateSize = update->getSizeInBytes();
-        if (action != RowActionCancel && !ScreenSupervisor::FitsOnHeadUnit(projectedFree, updateSize)) {
-            Logger::LogAllowed(
-                tag,
-                QStringLiteral("Disable mapaction button since updatePackage size %1 is greater "
-                               "than HeadUnit freespace %2")
-                    .arg(updateSize)
-                    .arg(projectedFree),
-                true, Logger::ELogImportant, 0);
-            form.pushButtonMapAction->setEnabled(false);
-        } else {
-            form.pushButtonMapAction->setEnabled(!iPackage->isOperationInitiated());
-            connect(form.pushButtonMapAction, &QPushButton::clicked, iScreen,
-                    &NdsMapManagementScreen::onButtonMapActionPressed, Qt::UniqueConnection);
-        }
+void TableViewMapRow::applyButtonOffers(const RowLooks::RowLook& look, const RowLooks::RowFacts& facts)
+{
+    Ui::TableViewMapRow& form = *iForm;
+    if (look.actionButton == RowLooks::RowLook::ActionButton::TooLarge) {
+        Logger::LogAllowed(logTag(this, "initializeMapRow"),
+                           QStringLiteral("Disable mapaction button since updatePackage size %1 is greater "
+                                          "than HeadUnit freespace %2")
+                               .arg(facts.updateSize)
+                               .arg(facts.projectedFree),
+                           true, Logger::ELogImportant, 0);
+        form.pushButtonMapAction->setEnabled(false);
+    } else if (look.actionButton == RowLooks::RowLook::ActionButton::Offered) {
+        form.pushButtonMapAction->setEnabled(look.actionEnabled);
+        connect(form.pushButtonMapAction, &QPushButton::clicked, iScreen,
+                &NdsMapManagementScreen::onButtonMapActionPressed, Qt::UniqueConnection);
     }
-
-    if (action == RowActionDiscard) {
-        const bool open = !iPackage->isOperationInitiated();
-        form.pushButtonDiscard->setEnabled(open);
-        form.labelButtonSeparator->setVisible(open);
+    if (look.discardOffered) {
+        form.pushButtonDiscard->setEnabled(look.discardEnabled);
+        form.labelButtonSeparator->setVisible(look.discardEnabled);
         connect(form.pushButtonDiscard, &QPushButton::clicked, iScreen,
                 &NdsMapManagementScreen::onButtonDiscardPressed, Qt::UniqueConnection);
     }
-
-    if (deleteMode) {
-        form.checkBoxSelect->setEnabled(action == RowActionSelect);
-        if (action == RowActionSelect) {
-            // A refill's setChecked emits no clicked: only the user's tick reaches the screen.
-            form.checkBoxSelect->setChecked(iScreen->isMarkedForDeletion(iPackage));
-            connect(form.checkBoxSelect, &QCheckBox::clicked, iScreen,
-                    &NdsMapManagementScreen::onCheckBoxMarked, Qt::UniqueConnection);
-        }
+    if (look.checkBoxTouched)
+        form.checkBoxSelect->setEnabled(look.checkBoxEnabled);
+    if (look.checkBoxOffered) {
+        // A refill's setChecked emits no clicked: only the user's tick reaches the screen.
+        form.checkBoxSelect->setChecked(look.checkBoxChecked);
+        connect(form.checkBoxSelect, &QCheckBox::clicked, iScreen, &NdsMapManagementScreen::onCheckBoxMarked,
+                Qt::UniqueConnection);
     }
 }
 
@@ -387,10 +327,10 @@ void TableViewMapRow::initializeFullMapRow()
                       iMap.sizeInBytes);
 
     if (map.state == NWholechart::MapInfo::MapDownloading)
-        setIcon(QString::fromLatin1(kIconProgress)
+        setIcon(QString::fromLatin1(RowLooks::kIconProgress)
                     .arg(progressStep(fullMapPercent(map.progress, map.sizeInBytes))));
     else
-        setIcon(QLatin1String(downloaded ? kIconPending : kIconRequired));
+        setIcon(QLatin1String(downloaded ? RowLooks::kIconPending : RowLooks::kIconRequired));
 
     if (available) {
         form.pushButtonMapAction->setProperty(kFullMapIdProperty, iMap.packageId);

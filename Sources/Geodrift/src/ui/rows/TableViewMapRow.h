@@ -14,6 +14,11 @@ namespace Ui {
 class TableViewMapRow;
 }
 
+namespace RowLooks {
+struct RowFacts;
+struct RowLook;
+} // namespace RowLooks
+
 // One line of the map management screen's tables: a package row (an installed or installable map
 // package) or a full-map row (a whole map of the full-map manager), with its icon, title,
 // description and at most one action button, one discard button and one selection check box,
@@ -78,8 +83,10 @@ public:
     static int fullMapPercent(qint64 receivedBytes, qint64 sizeInBytes);
 
 private:
-    RowAction rowAction(InstalledPackageWithState::PackageState state) const;
-    void setButtonTexts(InstalledPackageWithState::PackageState state, RowAction action);
+    // What the package row's look depends on, asked of the package, the screen and the supervisor.
+    RowLooks::RowFacts rowFacts() const;
+    // The action, discard and selection widgets made usable and connected as the look says.
+    void applyButtonOffers(const RowLooks::RowLook& look, const RowLooks::RowFacts& facts);
     void setObjectNames(const QString& prefix, const QString& id);
     // Replaces the title placeholder (only the first fill finds it) and lays the row out in the
     // language's direction.

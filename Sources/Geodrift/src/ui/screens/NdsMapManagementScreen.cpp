@@ -10,6 +10,7 @@
 #include "ui/common/WebPages.h"
 #include "ui/preferences/NdsPreferencesScreen.h"
 #include "ui/rows/TableViewMapRow.h"
+#include "ui/screens/HeaderButtons.h"
 #include "ui/screens/MapScreenFonts.h"
 
 #include "ui_LumoNdsHeaderWidget.h"
@@ -23,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
 
@@ -36,15 +38,34 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
       iLumoHeader(new Ui::LumoNdsHeaderWidget), iOstrandHeader(new Ui::OstrandNdsHeaderWidget),
       iQRTHeader(new Ui::QRTNdsHeaderWidget), iFooter(new Ui::NdsFooterWidget), iFooterWidget(new QWidget())
 {
-    if (iStewardManager) {
-        connect(iStewardManager, &ScreenSupervisor::sendUpdateMainWindowUI, this,
-                &NdsMapManagementScreen::onUpdateMainWindowUI);
-        connect(iStewardManager, &ScreenSupervisor::sendUpdateProgress, this,
-                &NdsMapManagementScreen::onUpdateProgress);
-        connect(iStewardManager, &ScreenSupervisor::sendDownloadStatusChanged, this,
-                &NdsMapManagementScreen::OnDownloadStatusChanged);
-    }
+    // The steps keep this order: each relies on what the ones before it set up.
+    connectSupervisorUpdates();
+    setUpForms();
+    applyFonts(*this);
+    setMainFormFonts();
+    desktopPlatform().ShowInTaskbar(this);
+    connectMessageScreens();
+    connectFullMapManager();
+    connectControls();
+    showFirstPages();
+}
 
+void NdsMapManagementScreen::connectSupervisorUpdates()
+{
+    if (!iStewardManager)
+        return;
+    connect(iStewardManager, &ScreenSupervisor::sendUpdateMainWindowUI, this,
+            &NdsMapManagementScreen::onUpdateMainWindowUI);
+    connect(iStewardManager, &ScreenSupervisor::sendUpdateProgress, this,
+            &NdsMapManagementScreen::onUpdateProgress);
+    connect(iStewardManager, &ScreenSupervisor::sendDownloadStatusChanged, this,
+            &NdsMapManagementScreen::OnDownloadStatusChanged);
+    connect(iStewardManager, &ScreenSupervisor::sendUsbStorageInfoChanged, this,
+            &NdsMapManagementScreen::showStickStorage);
+}
+
+void NdsMapManagementScreen::setUpForms()
+{
     setupUi(this);
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("Geodrift"));
@@ -57,6 +78,11 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
 
     iFooter->setupUi(iFooterWidget);
     verticalLayout->addWidget(iFooterWidget);
+    // The form's sample figures are nobody's: nothing shows until the first refresh.
+    for (QProgressBar* bar : {iFooter->NavigationDeviceProgressBar, iFooter->MemoryDriveProgressBar})
+        bar->setValue(0);
+    iFooter->labelHeadUnitSpace->clear();
+    iFooter->labelUSBDriveSpace->clear();
 
     iNotificationBanner->setupUi(widgetNotificationBannerPlaceholder);
     iPreferencesNotificationBanner->setupUi(widgetPreferencesNotificationBannerPlaceholder);
@@ -66,12 +92,10 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
     layoutPreferencesPlaceholder->addWidget(iPreferencesScreen);
     layoutMessagePlaceholder->addWidget(iMessageScreen);
     layoutMapsMessagePlaceholder->addWidget(iMapsMessageScreen);
+}
 
-    applyFonts(*this);
-    setMainFormFonts();
-
-    desktopPlatform().ShowInTaskbar(this);
-
+void NdsMapManagementScreen::connectMessageScreens()
+{
     qRegisterMetaType<NdsMessageScreen::MessageScreenType>("NdsMessageScreen::MessageScreenType");
     for (NdsMessageScreen* messageScreen : {iMapsMessageScreen, iMessageScreen}) {
         connect(messageScreen, &NdsMessageScreen::sendMessageScreenPrimaryButton, this,
@@ -79,22 +103,28 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
         connect(messageScreen, &NdsMessageScreen::sendMessageScreenSecondaryButton, this,
                 &NdsMapManagementScreen::onMessageScreenSecondaryButton);
     }
+}
 
+void NdsMapManagementScreen::connectFullMapManager()
+{
+    const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
+    if (!manager)
+        return;
     // The manager lives in the full-map thread: these arrive queued. Member-function connections,
     // so that a signal and a slot that do not fit fail to build instead of failing silently.
-    if (const std::shared_ptr<NWholechart::IManager> manager =
-            iStewardManager ? iStewardManager->GetFullMapManager() : nullptr) {
-        connect(manager.get(), &NWholechart::IManager::DownloadProgress, iMapsMessageScreen,
-                &NdsMessageScreen::onDownloadingProgress);
-        connect(manager.get(), &NWholechart::IManager::DownloadProgress, this,
-                &NdsMapManagementScreen::onDownloadingProgress);
-        qRegisterMetaType<NWholechart::IManager::Result>("NWholechart::IManager::Result");
-        connect(manager.get(), &NWholechart::IManager::DownloadComplete, this,
-                &NdsMapManagementScreen::onFullMapDownloadComplete);
-        connect(manager.get(), &NWholechart::IManager::DownloadPaused, this,
-                &NdsMapManagementScreen::onFullMapDownloadPaused);
-    }
+    connect(manager.get(), &NWholechart::IManager::DownloadProgress, iMapsMessageScreen,
+            &NdsMessageScreen::onDownloadingProgress);
+    connect(manager.get(), &NWholechart::IManager::DownloadProgress, this,
+            &NdsMapManagementScreen::onDownloadingProgress);
+    qRegisterMetaType<NWholechart::IManager::Result>("NWholechart::IManager::Result");
+    connect(manager.get(), &NWholechart::IManager::DownloadComplete, this,
+            &NdsMapManagementScreen::onFullMapDownloadComplete);
+    connect(manager.get(), &NWholechart::IManager::DownloadPaused, this,
+            &NdsMapManagementScreen::onFullMapDownloadPaused);
+}
 
+void NdsMapManagementScreen::connectControls()
+{
     if (iStewardManager) {
         connect(iStewardManager, &ScreenSupervisor::closeSelectionScreen, this, &QWidget::close);
         connect(iStewardManager, &StewardManager::applicationStateChanged, this,
@@ -105,32 +135,27 @@ NdsMapManagementScreen::NdsMapManagementScreen(ScreenSupervisor* supervisor, QWi
             &NdsMapManagementScreen::onManageMapsButtonPressed);
     connect(pushButtonCloseManageMaps, &QPushButton::clicked, this,
             &NdsMapManagementScreen::onCancelButtonPressed);
-    const auto connectHeader = [this](auto* header) {
-        connect(header->pushButtonChartfixes, &QPushButton::clicked, this,
+    for (const HeaderButtons& header : headerButtons()) {
+        connect(header.chartfixes, &QPushButton::clicked, this,
                 &NdsMapManagementScreen::onChartfixesButtonPressed);
-        connect(header->pushButtonInstalledMaps, &QPushButton::clicked, this,
+        connect(header.installedMaps, &QPushButton::clicked, this,
                 &NdsMapManagementScreen::onInstalledMapsButtonPressed);
-        connect(header->pushButtonAddMaps, &QPushButton::clicked, this,
-                &NdsMapManagementScreen::onAddMapsButtonPressed);
-        connect(header->pushButtonPreferences, &QPushButton::clicked, this,
+        connect(header.addMaps, &QPushButton::clicked, this, &NdsMapManagementScreen::onAddMapsButtonPressed);
+        connect(header.preferences, &QPushButton::clicked, this,
                 &NdsMapManagementScreen::onPreferencesButtonPressed);
-        connect(header->pushButtonHelp, &QPushButton::clicked, this,
-                &NdsMapManagementScreen::onHelpButtonPressed);
-        header->pushButtonChartfixes->setChecked(true);
-    };
-    connectHeader(iZephHeader);
-    connectHeader(iLumoHeader);
-    connectHeader(iOstrandHeader);
-    connectHeader(iQRTHeader);
+        connect(header.help, &QPushButton::clicked, this, &NdsMapManagementScreen::onHelpButtonPressed);
+        header.chartfixes->setChecked(true);
+    }
     connect(iPreferencesScreen, &NdsPreferencesScreen::showMessageDiscardSettings, this,
             &NdsMapManagementScreen::onShowMessageDiscardSettings);
+}
 
+void NdsMapManagementScreen::showFirstPages()
+{
     updateDeleteButton();
-
-    stackedManageInstalledMapsMode->setCurrentIndex(0);
-    stackedWidgetMainWindow->setCurrentIndex(0);
-    stackedWidgetManageMaps->setCurrentIndex(iCurrentTab);
-
+    stackedManageInstalledMapsMode->setCurrentWidget(pageManageInstalledMaps);
+    stackedWidgetMainWindow->setCurrentWidget(pageManageMaps);
+    stackedWidgetManageMaps->setCurrentWidget(mapsPage(iCurrentTab));
     iPreferencesScreen->loadPreferences();
 }
 
@@ -184,7 +209,7 @@ QString NdsMapManagementScreen::supportUrl()
 void NdsMapManagementScreen::showScreen()
 {
     iWasVisible = isVisible();
-    showSelectedMapsTab(-1);
+    showSelectedMapsTab(MapTabRemembered);
     retranslate();
     if (isMinimized())
         showNormal();

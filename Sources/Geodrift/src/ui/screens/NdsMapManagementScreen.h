@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/ApplicationState.h"
+#include "ui/screens/MapTab.h"
 #include "ui/screens/NdsMessageScreen.h"
 
 #include "ui_NdsMapManagementScreen.h"
@@ -20,6 +21,7 @@
 #include <utility>
 
 class InstalledPackageWithState;
+struct HeaderButtons;
 class NdsPreferencesScreen;
 class QCloseEvent;
 class QProgressBar;
@@ -31,6 +33,13 @@ class TableViewMapRow;
 namespace NWholechart {
 class MapInfo;
 }
+
+namespace MapScreenRules {
+enum class Answer;
+struct Banner;
+struct FullMapPage;
+struct TabPage;
+} // namespace MapScreenRules
 
 namespace Ui {
 class LumoNdsHeaderWidget;
@@ -192,6 +201,19 @@ private:
     // Lets go of every map row (with deleteLater: the handler of a row's own button may be
     // running) and empties iPackageRows and iFullMapRows.
     void releaseMapRows();
+    // The construction's steps, in their order: the supervisor's updates; the main form, the
+    // headers, the footer, the banners and the embedded screens; the message screens' answers;
+    // the full-map manager's reports; the supervisor's state and the buttons; the first pages.
+    void connectSupervisorUpdates();
+    void setUpForms();
+    void connectMessageScreens();
+    void connectFullMapManager();
+    void connectControls();
+    void showFirstPages();
+    // The buttons of the four header forms.
+    std::array<HeaderButtons, 4> headerButtons() const;
+    // The page of stackedWidgetManageMaps that shows the tab; null for a number that is none.
+    QWidget* mapsPage(int tab) const;
     // The height of a message row standing alone in its table.
     int standaloneMessageRowHeight() const;
 
@@ -201,12 +223,33 @@ private:
     std::shared_ptr<NWholechart::IManager> fullMapManager() const;
     // A free-space bar's value; a space that gives none is logged and shows 0.
     void setSpaceBar(QProgressBar* bar, qint64 used, qint64 free, const char* operation);
+    // The tab selection's steps: the full-map page that takes the tab's place (false when the
+    // tab's page must not follow), the tab's page.
+    bool showFullMapPage(const MapScreenRules::FullMapPage& page);
+    void showTabPage(const MapScreenRules::TabPage& page);
+    // Both banners with the content, or hidden.
+    void showBanner(const MapScreenRules::Banner& banner);
+    // A message's answer; answerFullMapDownload takes those of the full-map download and is
+    // false for any other.
+    void answer(MapScreenRules::Answer answer, const QString& mapId);
+    bool answerFullMapDownload(MapScreenRules::Answer answer, const QString& mapId);
+    // "Cancel" or "No" to resetting or discarding a full map: back, its rows usable again.
+    void keepFullMapOffer(const QString& mapId);
+    // "Yes, discard": the preferences as stored, the tab asked for before the question.
+    void discardSettings();
+    // The package of a pressed row button, under iMutex; a warning when there is none.
+    PackagePtr pressedPackage(QObject* button, const char* operation);
+    // The action button of a package row pressed: a running download is cancelled, another one
+    // starts when the stick and the head unit have room.
+    void cancelPressedDownload(QObject* button, const PackagePtr& package);
+    void startPressedDownload(QObject* button, const PackagePtr& package);
+    // The stick's bar and text from the supervisor's latest reading; empty while the stick's
+    // first reading is pending.
+    void showStickStorage();
     // A message on the map-area page, the tabs locked as for every message.
     void showOnMapArea(NdsMessageScreen::MessageScreenType type, const QString& fullMapId);
     // "Installed maps" and "Add maps": the unsaved-preferences question, or the tab.
     void selectTabOfButton(int tab);
-    // Starts (or resumes) a full-map download and shows its progress page.
-    void startFullMapDownload(const QString& mapId, bool newDownload);
     // Opens a web page in the browser; "%1" in the pattern is the language code of the links.
     void openLocalisedPage(const QString& pattern) const;
 
@@ -242,5 +285,5 @@ private:
     bool iDeleteMode = false;
     bool iWasVisible = false;
     PackageList iMarkedForDeletion;
-    int iCurrentTab = 0;
+    int iCurrentTab = MapTabChartfixes; // a MapTab from 0 to 3
 };

@@ -6,6 +6,7 @@
 #include "ui/common/UiUtilities.h"
 #include "ui/preferences/NdsPreferencesScreen.h"
 #include "ui/rows/TableViewMapRow.h"
+#include "ui/screens/MapScreenRules.h"
 
 #include <Lodestar/InstalledPackageWithState.h>
 #include <Lodestar/UpdatePackageWithState.h>
@@ -64,7 +65,7 @@ void NdsMapManagementScreen::onChartfixesButtonPressed()
     const bool fullMapDownloading = iStewardManager->IsFullMapDownloading();
     // A running full-map download keeps the tab it was started from.
     if (!fullMapDownloading)
-        iCurrentTab = manager && manager->IsFullMapOnly() ? 2 : 0;
+        iCurrentTab = manager && manager->IsFullMapOnly() ? MapTabAddMaps : MapTabChartfixes;
     if (iPreferencesOpen && iPreferencesScreen->hasUnsavedChanges()) {
         onShowMessageDiscardSettings(); // the tab is remembered for "Yes, discard"
         return;
@@ -91,7 +92,7 @@ void NdsMapManagementScreen::selectTabOfButton(int tab)
 void NdsMapManagementScreen::onInstalledMapsButtonPressed()
 {
     logEnter("onInstalledMapsButtonPressed");
-    selectTabOfButton(1);
+    selectTabOfButton(MapTabInstalledMaps);
 }
 
 void NdsMapManagementScreen::onAddMapsButtonPressed()
@@ -101,7 +102,7 @@ void NdsMapManagementScreen::onAddMapsButtonPressed()
     if (manager && manager->IsFullMapOnly())
         onChartfixesButtonPressed();
     else
-        selectTabOfButton(2);
+        selectTabOfButton(MapTabAddMaps);
 }
 
 void NdsMapManagementScreen::onPreferencesButtonPressed()
@@ -111,7 +112,7 @@ void NdsMapManagementScreen::onPreferencesButtonPressed()
     if (!iPreferencesOpen)
         iPreferencesScreen->loadPreferences();
     iPreferencesOpen = true;
-    showSelectedMapsTab(-2);
+    showSelectedMapsTab(MapTabPreferences);
 }
 
 void NdsMapManagementScreen::openLocalisedPage(const QString& pattern) const
@@ -124,7 +125,7 @@ void NdsMapManagementScreen::onHelpButtonPressed()
 {
     logEnter("onHelpButtonPressed");
     openLocalisedPage(supportUrl());
-    showSelectedMapsTab(iPreferencesOpen ? -2 : -1);
+    showSelectedMapsTab(iPreferencesOpen ? MapTabPreferences : MapTabRemembered);
     retranslate();
 }
 
@@ -141,7 +142,7 @@ void NdsMapManagementScreen::onUpdateMainWindowUI()
     logEnter("onUpdateMainWindowUI");
     if (isVisible()) {
         iWasVisible = true;
-        showSelectedMapsTab(-1);
+        showSelectedMapsTab(MapTabRemembered);
         retranslate();
         if (isMinimized())
             showNormal();
@@ -254,21 +255,26 @@ void NdsMapManagementScreen::updateDeleteButton()
 
 // --- Package rows --------------------------------------------------------------------------------
 
+NdsMapManagementScreen::PackagePtr NdsMapManagementScreen::pressedPackage(QObject* button,
+                                                                          const char* operation)
+{
+    const PackagePtr package = findPackageForButton(button);
+    if (!package)
+        log(operation,
+            QStringLiteral("Warning: button %1 not found, no action performed.").arg(objectNameOf(button)),
+            Logger::ELogWarning);
+    return package;
+}
+
 void NdsMapManagementScreen::onButtonMapActionPressed()
 {
-    const char* operation = "onButtonMapActionPressed";
     QObject* button = sender();
     PackagePtr package;
     {
         QMutexLocker lock(&iMutex);
-        package = findPackageForButton(button);
-        if (!package) {
-            log(operation,
-                QStringLiteral("Warning: button %1 not found, no action performed.")
-                    .arg(objectNameOf(button)),
-                Logger::ELogWarning);
+        package = pressedPackage(button, "onButtonMapActionPressed");
+        if (!package)
             return;
-        }
         if (isMarkedForDeletion(package)) {
             removeAll(iMarkedForDeletion, package);
             updateDeleteButton();
@@ -277,48 +283,56 @@ void NdsMapManagementScreen::onButtonMapActionPressed()
     }
     storeScrollPositions();
 
-    if (package->getState() == InstalledPackageWithState::StateFetching) {
-        // A cancel needs no room anywhere.
-        setButtonDownloadingProperty(button, false);
-        iStewardManager->CancelUpdate(package);
-        iStewardManager->OnUpdateInstalledPackagesInProgress();
-        log(operation,
-            QStringLiteral("Update Mainwindow UI to enable and disable mapaction buttons based on Headunit "
-                           "used and free space when downloading a package is cancelled"),
-            Logger::ELogImportant);
-        onUpdateMainWindowUI();
-        return;
-    }
+    if (package->getState() == InstalledPackageWithState::StateFetching)
+        cancelPressedDownload(button, package); // a cancel needs no room anywhere
+    else
+        startPressedDownload(button, package);
+}
 
+void NdsMapManagementScreen::cancelPressedDownload(QObject* button, const PackagePtr& package)
+{
+    setButtonDownloadingProperty(button, false);
+    iStewardManager->CancelUpdate(package);
+    iStewardManager->OnUpdateInstalledPackagesInProgress();
+    log("onButtonMapActionPressed",
+        QStringLiteral("Update Mainwindow UI to enable and disable mapaction buttons based on Headunit "
+                       "used and free space when downloading a package is cancelled"),
+        Logger::ELogImportant);
+    onUpdateMainWindowUI();
+}
+
+void NdsMapManagementScreen::startPressedDownload(QObject* button, const PackagePtr& package)
+{
+    const char* operation = "onButtonMapActionPressed";
     const UpdatePackageWithState* update = package->getUpdatePackage();
     const qint64 downloadSize = update ? update->getSizeInBytes() : 0;
     const bool offered = package->showInAvailableMapsList() || package->showInAvailableUpdatesList();
-    const qint64 headUnitSize = offered ? downloadSize : 0;
     const qint64 stickFree = iStewardManager->GetUsbStorageInfo().bytesFree;
     log(operation,
         QStringLiteral("About to download %1 bytes on a usb stick with %2 bytes free.")
             .arg(downloadSize)
             .arg(stickFree),
         Logger::ELogDetail);
-
-    // The stick first: its real free bytes; then the head unit's projection of pending work.
-    if (downloadSize > stickFree) {
+    switch (MapScreenRules::downloadPressOf(
+        downloadSize, stickFree, iStewardManager->GetProjectedFreeMapSpace(), offered ? downloadSize : 0)) {
+    case MapScreenRules::DownloadPress::StickFull:
         setMapRowButtonEnabled(package, button, true);
-        iStewardManager->onNdsFileTreeFinalized(NChartfix::EErrorNoStorageSpace, false);
-        return;
-    }
-    if (!ScreenSupervisor::FitsOnHeadUnit(iStewardManager->GetProjectedFreeMapSpace(), headUnitSize)) {
+        iStewardManager->ReportStickFull();
+        break;
+    case MapScreenRules::DownloadPress::HeadUnitFull:
         setButtonDownloadingProperty(button, false);
         showMessageScreen(NdsMessageScreen::HeadUnitFullScreen, QString());
-        return;
+        break;
+    case MapScreenRules::DownloadPress::Start:
+        setButtonDownloadingProperty(button, true);
+        iStewardManager->UpdateMap(package, false);
+        log(operation,
+            QStringLiteral("Update Mainwindow UI to enable and disable mapaction buttons based on Headunit "
+                           "used and free space when downloading a package"),
+            Logger::ELogImportant);
+        onUpdateMainWindowUI();
+        break;
     }
-    setButtonDownloadingProperty(button, true);
-    iStewardManager->UpdateMap(package, false);
-    log(operation,
-        QStringLiteral("Update Mainwindow UI to enable and disable mapaction buttons based on Headunit used "
-                       "and free space when downloading a package"),
-        Logger::ELogImportant);
-    onUpdateMainWindowUI();
 }
 
 void NdsMapManagementScreen::onButtonDiscardPressed()
@@ -327,14 +341,9 @@ void NdsMapManagementScreen::onButtonDiscardPressed()
     PackagePtr package;
     {
         QMutexLocker lock(&iMutex);
-        package = findPackageForButton(button);
-        if (!package) {
-            log("onButtonDiscardPressed",
-                QStringLiteral("Warning: button %1 not found, no action performed.")
-                    .arg(objectNameOf(button)),
-                Logger::ELogWarning);
+        package = pressedPackage(button, "onButtonDiscardPressed");
+        if (!package)
             return;
-        }
         package->initiateOperation();
         setMapRowButtonEnabled(package, button, false);
     }

@@ -4,6 +4,7 @@
 
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/preferences/NdsPreferencesScreen.h"
+#include "ui/screens/MapScreenRules.h"
 
 #include <Logger/Logger.h>
 #include <Wholechart/Wholechart.h>
@@ -74,11 +75,10 @@ void NdsMapManagementScreen::onFullMapDownloadComplete(QString aMapId, NWholecha
         if (mandatory) {
             onChartfixesButtonPressed();
         } else {
-            showSelectedMapsTab(2);
+            showSelectedMapsTab(MapTabAddMaps);
             onUpdateMainWindowUI();
         }
-        iStewardManager->SetPendingRequiredMapSpace(0);
-        iStewardManager->SetPendingReleasedMapSpace(0);
+        iStewardManager->ClearPendingMapSpace();
         break;
     case NWholechart::IManager::ResultConnectionError:
         showMessageScreen(NdsMessageScreen::DownloadConnectionLostScreen, aMapId);
@@ -101,133 +101,125 @@ void NdsMapManagementScreen::onFullMapDownloadComplete(QString aMapId, NWholecha
 void NdsMapManagementScreen::onFullMapDownloadPaused(QString aMapId)
 {
     logEnter("onFullMapDownloadPaused");
-    iStewardManager->SetState(ApplicationState::ErrorConnectionLost);
+    iStewardManager->ReportFullMapDownloadPaused();
     showMessageScreen(NdsMessageScreen::DownloadConnectionLostScreen, aMapId);
 }
 
 // --- Answers to messages -------------------------------------------------------------------------
 
-void NdsMapManagementScreen::startFullMapDownload(const QString& mapId, bool newDownload)
-{
-    if (const std::shared_ptr<NWholechart::IManager> manager = fullMapManager()) {
-        iStewardManager->SetState(ApplicationState::FullMapDownloading);
-        manager->OnStartDownload(mapId);
-        iStewardManager->SetFullMapDownloading(true);
-        if (newDownload)
-            iStewardManager->SetNewFullMapDownload(true); // the progress page counts from 0
-    }
-    showMessageScreen(NdsMessageScreen::FullMapDownloadingScreen, mapId);
-}
-
 void NdsMapManagementScreen::onMessageScreenPrimaryButton(NdsMessageScreen::MessageScreenType aScreenId,
                                                           QString aFullMapId, int)
 {
     logEnter("onMessageScreenPrimaryButton");
-    switch (aScreenId) {
-    case NdsMessageScreen::FullMapResetScreen:
-    case NdsMessageScreen::MandatoryFullMapScreen:
-        startFullMapDownload(aFullMapId, true);
-        break;
-    case NdsMessageScreen::FullMapDownloadingScreen:
-        break;
-    case NdsMessageScreen::ConnectionLostScreen:
-        iStewardManager->onUserRetry(); // the page stays until the next state change
-        break;
-    case NdsMessageScreen::DownloadConnectionLostScreen:
-        // The download retries by itself: the manager is not asked again.
-        iStewardManager->SetState(ApplicationState::FullMapDownloading);
-        iStewardManager->SetFullMapDownloading(true);
-        showMessageScreen(NdsMessageScreen::FullMapDownloadingScreen, aFullMapId);
-        break;
-    case NdsMessageScreen::UsbStickTooSmallScreen:
-    case NdsMessageScreen::DownloadUsbStickFullScreen:
-    case NdsMessageScreen::FullMapDownloadFailedScreen:
-        onChartfixesButtonPressed();
-        break;
-    case NdsMessageScreen::UsbStickFullScreen:
-        iStewardManager->onUserReconnectAttempt();
-        break;
-    case NdsMessageScreen::HeadUnitFullScreen:
-        onInstalledMapsButtonPressed();
-        break;
-    case NdsMessageScreen::StopDownloadScreen:
-    case NdsMessageScreen::DiscardUpdateScreen:
-        if (const std::shared_ptr<NWholechart::IManager> manager = fullMapManager()) {
-            manager->OnAbortDownload(aFullMapId);
-            // Cleared by the supervisor when the manager reports the end of the download.
-            iStewardManager->SetFullMapDownloading(true);
-        }
-        iStewardManager->SetPendingRequiredMapSpace(0);
-        iStewardManager->SetPendingReleasedMapSpace(0);
-        break;
-    case NdsMessageScreen::UnsavedSettingsScreen:
-        iPreferencesScreen->loadPreferences(); // the edits are dropped
-        iPreferencesOpen = false;
-        if (iStewardManager->IsDeviceReady()) {
-            showSelectedMapsTab(-1); // the tab asked for before the question
-            onUpdateMainWindowUI();
-        } else {
-            close();
-        }
-        break;
-    case NdsMessageScreen::QuitApplicationScreen:
-        if (iWasVisible)
-            showSelectedMapsTab(-1);
-        else
-            close(); // it was shown only for the question
-        break;
-    case NdsMessageScreen::SoftwareUpdateAvailableScreen:
-        openLocalisedPage(shopBaseUrl());
-        retranslate();
-        break;
-    }
+    answer(MapScreenRules::primaryAnswer(aScreenId), aFullMapId);
 }
 
 void NdsMapManagementScreen::onMessageScreenSecondaryButton(NdsMessageScreen::MessageScreenType aScreenId,
                                                             QString aFullMapId, int)
 {
     logEnter("onMessageScreenSecondaryButton");
-    const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
-    switch (aScreenId) {
-    case NdsMessageScreen::FullMapResetScreen:
-    case NdsMessageScreen::DiscardUpdateScreen:
-        if (iPreferencesOpen) {
-            showSelectedMapsTab(-2);
-            break;
-        }
-        refreshFullMapRows(aFullMapId); // their buttons can be pressed again
-        showSelectedMapsTab(-1);
-        retranslate();
+    answer(MapScreenRules::secondaryAnswer(aScreenId), aFullMapId);
+}
+
+bool NdsMapManagementScreen::answerFullMapDownload(MapScreenRules::Answer answer, const QString& mapId)
+{
+    using Answer = MapScreenRules::Answer;
+    switch (answer) {
+    case Answer::StartFullMapDownload:
+    case Answer::ResumeFullMapDownload:
+        iStewardManager->StartFullMapDownload(mapId, answer == Answer::StartFullMapDownload);
+        showMessageScreen(NdsMessageScreen::FullMapDownloadingScreen, mapId);
+        return true;
+    case Answer::ResumeAfterLostConnection:
+        iStewardManager->ResumeFullMapDownloadAfterLostConnection();
+        showMessageScreen(NdsMessageScreen::FullMapDownloadingScreen, mapId);
+        return true;
+    case Answer::StopFullMapDownload:
+        iStewardManager->StopFullMapDownload(mapId);
+        showMessageScreen(NdsMessageScreen::StopDownloadScreen, mapId);
+        return true;
+    case Answer::AbortFullMapDownload:
+        iStewardManager->AbortFullMapDownload(mapId);
+        return true;
+    case Answer::KeepFullMapOffer:
+        keepFullMapOffer(mapId);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NdsMapManagementScreen::answer(MapScreenRules::Answer answer, const QString& mapId)
+{
+    using Answer = MapScreenRules::Answer;
+    if (answerFullMapDownload(answer, mapId))
+        return;
+    switch (answer) {
+    case Answer::RetryDeviceCheck:
+        iStewardManager->onUserRetry(); // the page stays until the next state change
         break;
-    case NdsMessageScreen::FullMapDownloadingScreen:
-    case NdsMessageScreen::DownloadConnectionLostScreen:
-        if (manager) {
-            manager->OnPauseDownload(aFullMapId);
-            iStewardManager->SetState(ApplicationState::FullMapDownloadStopped);
-        }
-        showMessageScreen(NdsMessageScreen::StopDownloadScreen, aFullMapId);
+    case Answer::DismissConnectionLost:
+        iStewardManager->onUserDismiss(); // likewise
         break;
-    case NdsMessageScreen::ConnectionLostScreen:
-        iStewardManager->onUserDismiss(); // the page stays until the next state change
+    case Answer::ReconnectStick:
+        iStewardManager->onUserReconnectAttempt();
         break;
-    case NdsMessageScreen::StopDownloadScreen:
-        startFullMapDownload(aFullMapId, false); // resumes
+    case Answer::ShowMapUpdates:
+        onChartfixesButtonPressed();
         break;
-    case NdsMessageScreen::UnsavedSettingsScreen:
-        showSelectedMapsTab(-2);
+    case Answer::ShowInstalledMaps:
+        onInstalledMapsButtonPressed();
         break;
-    case NdsMessageScreen::QuitApplicationScreen:
+    case Answer::DiscardSettings:
+        discardSettings();
+        break;
+    case Answer::BackToPreferences:
+        showSelectedMapsTab(MapTabPreferences);
+        break;
+    case Answer::BackFromQuitQuestion:
+        if (iWasVisible)
+            showSelectedMapsTab(MapTabRemembered);
+        else
+            close(); // it was shown only for the question
+        break;
+    case Answer::Quit:
         emit exitApplication();
         break;
-    case NdsMessageScreen::SoftwareUpdateAvailableScreen:
-        // Deferred first, so that the state change below does not offer it again.
+    case Answer::OpenWebShop:
+        openLocalisedPage(shopBaseUrl());
+        retranslate();
+        break;
+    case Answer::DeferSoftwareUpdate:
+        // Deferred first, so that the state change does not offer it again.
         iSoftwareUpdateDeferred = true;
-        iStewardManager->SetState(iStewardManager->GetLastDerivedState());
-        iStewardManager->SetToolUpdateAvailable(false);
+        iStewardManager->DeferToolUpdate();
         onChartfixesButtonPressed();
         break;
     default:
         break;
+    }
+}
+
+void NdsMapManagementScreen::keepFullMapOffer(const QString& mapId)
+{
+    if (iPreferencesOpen) {
+        showSelectedMapsTab(MapTabPreferences);
+        return;
+    }
+    refreshFullMapRows(mapId); // their buttons can be pressed again
+    showSelectedMapsTab(MapTabRemembered);
+    retranslate();
+}
+
+void NdsMapManagementScreen::discardSettings()
+{
+    iPreferencesScreen->loadPreferences(); // the edits are dropped
+    iPreferencesOpen = false;
+    if (iStewardManager->IsDeviceReady()) {
+        showSelectedMapsTab(MapTabRemembered); // the tab asked for before the question
+        onUpdateMainWindowUI();
+    } else {
+        close();
     }
 }
 
@@ -252,7 +244,7 @@ void NdsMapManagementScreen::onApplicationStateChanged(ApplicationState aState)
         showMessageScreen(NdsMessageScreen::UsbStickFullScreen, QString());
         break;
     default:
-        showSelectedMapsTab(-1);
+        showSelectedMapsTab(MapTabRemembered);
         RefreshFreeSpaceBars();
         break;
     }

@@ -3,40 +3,16 @@
 
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/rows/TableViewMapRow.h"
+#include "ui/screens/MapScreenRules.h"
 
 #include <Lodestar/InstalledPackageWithState.h>
 #include <Wholechart/Wholechart.h>
 
 #include <QAbstractButton>
-#include <QDate>
 #include <QHeaderView>
 #include <QMutexLocker>
 
 #include <algorithm>
-
-namespace {
-
-// The two regions that North American full maps hold only from the release of December 2017 on.
-constexpr int kLateRegions[] = {1401, 1402};
-
-// True when the add-maps table leaves out the late regions: a North American head unit whose map
-// is older than December 2017, or whose release cycle cannot be read.
-bool dropsLateRegions(const std::shared_ptr<NWholechart::IManager>& manager)
-{
-    if (!manager || manager->GetRegion() != QLatin1String("NAM"))
-        return false;
-    const QString format = QStringLiteral("yyyy.MM");
-    const QDate releaseCycle = QDate::fromString(manager->GetReleaseCycle(), format);
-    return !releaseCycle.isValid() || releaseCycle < QDate::fromString(QStringLiteral("2017.12"), format);
-}
-
-bool isLateRegion(const NdsMapManagementScreen::PackagePtr& package)
-{
-    return std::find(std::begin(kLateRegions), std::end(kLateRegions), package->getRegionId()) !=
-           std::end(kLateRegions);
-}
-
-} // namespace
 
 void NdsMapManagementScreen::AdjustUpdatesModel()
 {
@@ -52,20 +28,11 @@ void NdsMapManagementScreen::AdjustUpdatesModel()
     {
         QMutexLocker lock(&iMutex);
         releaseMapRows();
-        for (PackageList* list : {&iPackagesToTransfer, &iAvailableUpdates, &iInstalledMaps, &iAvailableMaps})
-            list->clear();
-        for (const PackagePtr& package : packages) {
-            if (!package || package->isAllRegions())
-                continue;
-            if (package->needsTransfer())
-                iPackagesToTransfer.append(package);
-            if (package->showInAvailableUpdatesList())
-                iAvailableUpdates.append(package);
-            if (package->showInInstalledMapsList())
-                iInstalledMaps.append(package);
-            if (package->showInAvailableMapsList())
-                iAvailableMaps.append(package);
-        }
+        MapScreenRules::PackageLists lists = MapScreenRules::partition(packages);
+        iPackagesToTransfer = std::move(lists.toTransfer);
+        iAvailableUpdates = std::move(lists.availableUpdates);
+        iInstalledMaps = std::move(lists.installedMaps);
+        iAvailableMaps = std::move(lists.availableMaps);
     }
     ShowNotificationBanner();
     formChartfixesModel();
@@ -147,9 +114,8 @@ void NdsMapManagementScreen::formAvailableMapsModel()
     {
         QMutexLocker lock(&iMutex);
         // The rule changes the list itself, until the next rebuild.
-        if (dropsLateRegions(manager))
-            iAvailableMaps.erase(std::remove_if(iAvailableMaps.begin(), iAvailableMaps.end(), isLateRegion),
-                                 iAvailableMaps.end());
+        if (manager && MapScreenRules::dropsLateRegions(manager->GetRegion(), manager->GetReleaseCycle()))
+            iAvailableMaps = MapScreenRules::withoutLateRegions(iAvailableMaps);
         available = iAvailableMaps;
         transfersWait = !iPackagesToTransfer.isEmpty();
     }

@@ -4,6 +4,7 @@
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/common/UiUtilities.h"
 #include "ui/screens/MapScreenConstants.h"
+#include "ui/screens/MapScreenRules.h"
 
 #include "ui_NdsFooterWidget.h"
 #include "ui_NotificationBanner.h"
@@ -41,41 +42,19 @@ void NdsMapManagementScreen::ShowNotificationBanner()
 {
     if (!iStewardManager)
         return;
-    const bool downloading = iStewardManager->IsDownloading() || iStewardManager->IsFullMapDownloading();
     const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
     const bool fullMapsOffered =
         manager && !NWholechart::MapsByState(NWholechart::MapInfo::MapAvailable, manager).isEmpty();
-    const bool fullMapsDownloaded =
+    MapScreenRules::BannerFacts facts;
+    facts.downloading = iStewardManager->IsDownloading() || iStewardManager->IsFullMapDownloading();
+    facts.packagesWaiting = !iPackagesToTransfer.isEmpty();
+    facts.fullMapsDownloaded =
         manager && !NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager).isEmpty();
-
-    const bool wanted = downloading || !iPackagesToTransfer.isEmpty() || fullMapsDownloaded;
-    const int mainPage = stackedWidgetMainWindow->currentIndex();
-    const bool onItsPage = mainPage == 1 || (mainPage == 0 && stackedWidgetManageMaps->currentIndex() != 3);
-    if (wanted && onItsPage) {
-        const QString title = downloading ? tr("Accessing information on the USB stick")
-                                          : tr("Map updates ready to be installed on the navigation system");
-        const QString text = downloading ? tr("Please do not disconnect your USB stick from the computer")
-                                         : tr("To complete installation of updates, connect your USB stick "
-                                              "to your vehicle and follow the\ninstructions on the display.");
-        const QString iconStyle = QString::fromLatin1(MapScreen::kBannerIconStyle)
-                                      .arg(QLatin1String(downloading ? MapScreen::kBannerIconDownloading
-                                                                     : MapScreen::kBannerIconPending));
-        const QString backgroundStyle =
-            QString::fromLatin1(MapScreen::kBannerBackgroundStyle)
-                .arg(QLatin1String(downloading ? MapScreen::kBannerColourDownloading
-                                               : MapScreen::kBannerColourPending));
-        for (Ui::NotificationBanner* banner : {iNotificationBanner, iPreferencesNotificationBanner}) {
-            banner->labelNotificationTitle->setText(title);
-            banner->labelNotificationText->setText(text);
-            banner->frameNotificationIcon->setStyleSheet(iconStyle);
-            banner->widgetNotificationBannerBackground->setStyleSheet(backgroundStyle);
-        }
-        widgetNotificationBannerPlaceholder->show();
-        widgetPreferencesNotificationBannerPlaceholder->show();
-    } else {
-        widgetNotificationBannerPlaceholder->hide();
-        widgetPreferencesNotificationBannerPlaceholder->hide();
-    }
+    const QWidget* mainPage = stackedWidgetMainWindow->currentWidget();
+    facts.onBannerPage =
+        mainPage == pagePreferences ||
+        (mainPage == pageManageMaps && stackedWidgetManageMaps->currentWidget() != pageMapsMessage);
+    showBanner(MapScreenRules::bannerFor(facts));
 
     // The add-maps message row stands alone: its height follows the banner.
     if (iAvailableMaps.isEmpty() && !fullMapsOffered) {
@@ -83,6 +62,27 @@ void NdsMapManagementScreen::ShowNotificationBanner()
         if (messageRow >= 0)
             adjustMessageRowHeight(tableWidgetAddedMaps, messageRow);
     }
+}
+
+void NdsMapManagementScreen::showBanner(const MapScreenRules::Banner& banner)
+{
+    if (!banner.shown) {
+        widgetNotificationBannerPlaceholder->hide();
+        widgetPreferencesNotificationBannerPlaceholder->hide();
+        return;
+    }
+    const QString iconStyle =
+        QString::fromLatin1(MapScreen::kBannerIconStyle).arg(QLatin1String(banner.icon));
+    const QString backgroundStyle =
+        QString::fromLatin1(MapScreen::kBannerBackgroundStyle).arg(QLatin1String(banner.colour));
+    for (Ui::NotificationBanner* form : {iNotificationBanner, iPreferencesNotificationBanner}) {
+        form->labelNotificationTitle->setText(tr(banner.title));
+        form->labelNotificationText->setText(tr(banner.text));
+        form->frameNotificationIcon->setStyleSheet(iconStyle);
+        form->widgetNotificationBannerBackground->setStyleSheet(backgroundStyle);
+    }
+    widgetNotificationBannerPlaceholder->show();
+    widgetPreferencesNotificationBannerPlaceholder->show();
 }
 
 void NdsMapManagementScreen::OnDownloadStatusChanged()
@@ -107,10 +107,23 @@ void NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace()
 {
     if (!iStewardManager)
         return;
+    // Read off this thread: its answer shows when it comes (showStickStorage), the latest till then.
+    iStewardManager->RefreshUsbStorageInfo();
+    showStickStorage();
+}
+
+void NdsMapManagementScreen::showStickStorage()
+{
     const char* operation = "OnUpdateMemoryDriveFreeSpace";
     const StickStorage storage = iStewardManager->GetUsbStorageInfo();
     log(operation, QStringLiteral("device location: %1").arg(storage.rootPath), Logger::ELogDetail);
 
+    QProgressBar* bar = iFooter->MemoryDriveProgressBar;
+    if (storage.pending) {
+        bar->setValue(0);
+        iFooter->labelUSBDriveSpace->clear();
+        return;
+    }
     qint64 free = 0;
     qint64 total = 0;
     if (storage.valid && storage.ready) {
@@ -122,7 +135,6 @@ void NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace()
     const qint64 used = qMax<qint64>(0, total - free);
     const QLatin1String colour(free <= kStickFullBytes ? kColourFull : kColourFree);
 
-    QProgressBar* bar = iFooter->MemoryDriveProgressBar;
     bar->setStyleSheet(QString::fromLatin1(MapScreen::kBarChunkStyle).arg(colour));
     setSpaceBar(bar, used, free, operation);
     iFooter->labelUSBDriveSpace->setText(freeSpaceText(colour, free, total));

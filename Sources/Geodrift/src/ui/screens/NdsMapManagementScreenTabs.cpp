@@ -2,6 +2,8 @@
 #include "ui/screens/NdsMapManagementScreen.h"
 
 #include "supervisor/ScreenSupervisor.h"
+#include "ui/screens/HeaderButtons.h"
+#include "ui/screens/MapScreenRules.h"
 
 #include "ui_LumoNdsHeaderWidget.h"
 #include "ui_OstrandNdsHeaderWidget.h"
@@ -14,23 +16,6 @@
 #include <array>
 
 namespace {
-
-// The five buttons of one header form.
-struct HeaderButtons
-{
-    QPushButton* chartfixes;
-    QPushButton* installedMaps;
-    QPushButton* addMaps;
-    QPushButton* preferences;
-    QPushButton* help;
-};
-
-template <typename... Headers> std::array<HeaderButtons, sizeof...(Headers)> buttonsOf(Headers*... headers)
-{
-    return {{HeaderButtons{headers->pushButtonChartfixes, headers->pushButtonInstalledMaps,
-                           headers->pushButtonAddMaps, headers->pushButtonPreferences,
-                           headers->pushButtonHelp}...}};
-}
 
 // The map that a stopped full-map download concerns: the one the user paused, else one whose
 // pause has not been taken over yet, one interrupted by the download itself, or one on offer.
@@ -46,7 +31,59 @@ NWholechart::MapInfo stoppedDownloadMap(const std::shared_ptr<NWholechart::IMana
     return NWholechart::MapInfo();
 }
 
+// What the full-map manager and the supervisor say for the full-map checks; questionAllowed: the
+// software-update question is neither deferred nor to be skipped.
+MapScreenRules::FullMapFacts fullMapFactsOf(const std::shared_ptr<NWholechart::IManager>& manager,
+                                            const ScreenSupervisor& supervisor, bool questionAllowed)
+{
+    MapScreenRules::FullMapFacts facts;
+    const NWholechart::MapInfoMap mandatory = NWholechart::MandatoryMaps(manager);
+    facts.applicationUpdateMandatory = manager->IsApplicationUpdateMandatory();
+    facts.softwareUpdateOffered = supervisor.IsToolUpdateAvailable() && questionAllowed;
+    facts.mandatoryMaps = mandatory.size();
+    if (!mandatory.isEmpty() && mandatory.first().Valid()) // the lowest map id
+        facts.firstMandatoryMap = mandatory.first().packageId;
+    facts.fullMapDownloaded =
+        !NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager).isEmpty();
+    facts.fullMapDownloading = supervisor.IsFullMapDownloading();
+    facts.projectedFree = supervisor.GetProjectedFreeMapSpace();
+    facts.downloadStopped = supervisor.GetState() == ApplicationState::FullMapDownloadStopped;
+    if (facts.downloadStopped) {
+        const NWholechart::MapInfo stopped = stoppedDownloadMap(manager);
+        if (stopped.Valid())
+            facts.stoppedMap = stopped.packageId;
+    }
+    return facts;
+}
+
 } // namespace
+
+std::array<HeaderButtons, 4> NdsMapManagementScreen::headerButtons() const
+{
+    const auto buttonsOf = [](auto* header) {
+        return HeaderButtons{header->pushButtonChartfixes, header->pushButtonInstalledMaps,
+                             header->pushButtonAddMaps, header->pushButtonPreferences,
+                             header->pushButtonHelp};
+    };
+    return {
+        {buttonsOf(iZephHeader), buttonsOf(iLumoHeader), buttonsOf(iOstrandHeader), buttonsOf(iQRTHeader)}};
+}
+
+QWidget* NdsMapManagementScreen::mapsPage(int tab) const
+{
+    switch (tab) {
+    case MapTabChartfixes:
+        return pageChartfixes;
+    case MapTabInstalledMaps:
+        return pageInstalledMaps;
+    case MapTabAddMaps:
+        return pageAddMaps;
+    case MapTabMapsMessage:
+        return pageMapsMessage;
+    default:
+        return nullptr;
+    }
+}
 
 std::shared_ptr<NWholechart::IManager> NdsMapManagementScreen::fullMapManager() const
 {
@@ -56,94 +93,63 @@ std::shared_ptr<NWholechart::IManager> NdsMapManagementScreen::fullMapManager() 
 void NdsMapManagementScreen::showSelectedMapsTab(int tab)
 {
     logEnter("showSelectedMapsTab");
-    if (tab == iCurrentTab)
+    const MapScreenRules::TabChoice choice = MapScreenRules::chooseTab(tab, iCurrentTab, iPreferencesOpen);
+    if (choice.unchanged)
         return;
-    int shown = tab;
-    if (iPreferencesOpen || tab == -2) {
-        shown = -2;
-    } else if (tab == -1) {
-        shown = iCurrentTab;
-    } else {
+    if (choice.remembered) {
         iCurrentTab = tab;
         iPreferencesOpen = false;
     }
-
     // A full-map situation takes the place of the requested tab.
     const std::shared_ptr<NWholechart::IManager> manager = fullMapManager();
-    if (manager && iStewardManager->GetState() != ApplicationState::FullMapDownloading && shown != -2) {
-        const NWholechart::MapInfoMap downloaded =
-            NWholechart::MapsByState(NWholechart::MapInfo::MapDownloaded, manager);
-        const NWholechart::MapInfoMap mandatory = NWholechart::MandatoryMaps(manager);
-        const bool noFullMapDownload = !iStewardManager->IsFullMapDownloading();
-
-        if (manager->IsApplicationUpdateMandatory() ||
-            (iStewardManager->IsToolUpdateAvailable() && !iSoftwareUpdateDeferred &&
-             !iSkipSoftwareUpdateQuestion)) {
-            showOnMapArea(NdsMessageScreen::SoftwareUpdateAvailableScreen, QString());
-            iCurrentTab = 3;
+    const ApplicationState state =
+        iStewardManager ? iStewardManager->GetState() : ApplicationState::NoDeviceConnected;
+    if (MapScreenRules::fullMapChecksRun(manager != nullptr, state, choice.shown)) {
+        const MapScreenRules::FullMapPage page = MapScreenRules::fullMapPageFor(
+            choice.shown, fullMapFactsOf(manager, *iStewardManager,
+                                         !iSoftwareUpdateDeferred && !iSkipSoftwareUpdateQuestion));
+        if (!showFullMapPage(page))
             return;
-        }
-        if (downloaded.isEmpty() && noFullMapDownload &&
-            ((mandatory.size() > 1 && shown == 0) || mandatory.size() == 1)) {
-            const NWholechart::MapInfo required = mandatory.first(); // the lowest map id
-            if (required.Valid()) {
-                showOnMapArea(NdsMessageScreen::MandatoryFullMapScreen, required.packageId);
-                return;
-            }
-        }
-        if (downloaded.isEmpty() && iStewardManager->GetProjectedFreeMapSpace() <= 0 && noFullMapDownload &&
-            shown == 0) {
-            showOnMapArea(NdsMessageScreen::HeadUnitFullScreen, QString());
-            return;
-        }
-        if (iStewardManager->GetState() == ApplicationState::FullMapDownloadStopped) {
-            const NWholechart::MapInfo stopped = stoppedDownloadMap(manager);
-            if (!stopped.Valid()) {
-                log("showSelectedMapsTab",
-                    QStringLiteral("No full map is in a download state, the stop question cannot be shown."),
-                    Logger::ELogWarning);
-                return;
-            }
-            // The question stays on the map-area page; another tab's page replaces it.
-            showOnMapArea(NdsMessageScreen::StopDownloadScreen, stopped.packageId);
-        }
     }
+    showTabPage(MapScreenRules::tabPageOf(choice.shown, iCurrentTab));
+    ShowNotificationBanner();
+}
 
-    const auto headers = buttonsOf(iZephHeader, iLumoHeader, iOstrandHeader, iQRTHeader);
-    const auto check = [&headers](QPushButton* HeaderButtons::*button) {
-        for (const HeaderButtons& header : headers)
-            (header.*button)->setChecked(true);
-    };
-    switch (shown) {
-    case -2:
-        enableTabButtons(iCurrentTab == 3, true);
-        check(&HeaderButtons::preferences);
-        stackedWidgetMainWindow->setCurrentIndex(1);
-        stackedWidgetManageMaps->setCurrentIndex(iCurrentTab);
-        break;
-    case 0:
-    case 1:
-    case 2:
-    case 3: {
-        enableTabButtons(shown == 3, true);
-        static constexpr QPushButton* HeaderButtons::*kTabButtons[] = {
-            &HeaderButtons::chartfixes, &HeaderButtons::installedMaps, &HeaderButtons::addMaps,
-            &HeaderButtons::chartfixes};
-        check(kTabButtons[shown]);
-        stackedWidgetMainWindow->setCurrentIndex(0);
-        stackedWidgetManageMaps->setCurrentIndex(shown);
+bool NdsMapManagementScreen::showFullMapPage(const MapScreenRules::FullMapPage& page)
+{
+    switch (page.outcome) {
+    case MapScreenRules::FullMapPage::TabOnly:
+        return true;
+    case MapScreenRules::FullMapPage::Nothing:
+        log("showSelectedMapsTab",
+            QStringLiteral("No full map is in a download state, the stop question cannot be shown."),
+            Logger::ELogWarning);
+        return false;
+    case MapScreenRules::FullMapPage::MessageOnly:
+    case MapScreenRules::FullMapPage::MessageThenTab:
+        showOnMapArea(page.message, page.mapId);
+        if (page.remembersMessageTab)
+            iCurrentTab = MapTabMapsMessage;
         break;
     }
-    default:
+    return page.outcome == MapScreenRules::FullMapPage::MessageThenTab;
+}
+
+void NdsMapManagementScreen::showTabPage(const MapScreenRules::TabPage& page)
+{
+    if (page.known) {
+        enableTabButtons(page.messageShown, true);
+        for (const HeaderButtons& header : headerButtons())
+            header.buttonOf(page.checkedButton)->setChecked(true);
+    } else {
         log("showSelectedMapsTab",
             QStringLiteral("Warning: Unsupported tab selected %1, revert to first tab.").arg(iCurrentTab),
             Logger::ELogWarning);
-        iCurrentTab = 0;
-        stackedWidgetMainWindow->setCurrentIndex(0);
-        stackedWidgetManageMaps->setCurrentIndex(0);
-        break;
+        iCurrentTab = MapTabChartfixes;
     }
-    ShowNotificationBanner();
+    stackedWidgetMainWindow->setCurrentWidget(page.preferencesPage ? pagePreferences : pageManageMaps);
+    if (QWidget* mapsArea = mapsPage(page.mapsPage))
+        stackedWidgetManageMaps->setCurrentWidget(mapsArea);
 }
 
 void NdsMapManagementScreen::enableTabButtons(bool messageShown, bool navigationAllowed)
@@ -168,7 +174,7 @@ void NdsMapManagementScreen::enableTabButtons(bool messageShown, bool navigation
         }
     }
     const bool fullMapOnly = manager->IsFullMapOnly();
-    for (const HeaderButtons& header : buttonsOf(iZephHeader, iLumoHeader, iOstrandHeader, iQRTHeader)) {
+    for (const HeaderButtons& header : headerButtons()) {
         header.chartfixes->setEnabled(!fullMapOnly && (tabs || extra));
         header.installedMaps->setEnabled(!fullMapOnly && tabs);
         header.addMaps->setEnabled(fullMapOnly ? tabs || extra : tabs);
@@ -185,8 +191,8 @@ void NdsMapManagementScreen::showOnMapArea(NdsMessageScreen::MessageScreenType t
         iMapsMessageScreen->showMessage(type);
     else
         iMapsMessageScreen->showMessage(type, fullMapId);
-    stackedWidgetMainWindow->setCurrentIndex(0);
-    stackedWidgetManageMaps->setCurrentIndex(3);
+    stackedWidgetMainWindow->setCurrentWidget(pageManageMaps);
+    stackedWidgetManageMaps->setCurrentWidget(pageMapsMessage);
     ShowNotificationBanner();
 }
 
@@ -196,13 +202,13 @@ void NdsMapManagementScreen::showMessageScreen(NdsMessageScreen::MessageScreenTy
     if (type == NdsMessageScreen::UnsavedSettingsScreen || type == NdsMessageScreen::QuitApplicationScreen) {
         enableTabButtons(true, false);
         iMessageScreen->showMessage(type);
-        stackedWidgetMainWindow->setCurrentIndex(2);
+        stackedWidgetMainWindow->setCurrentWidget(pageMessage);
         ShowNotificationBanner();
         return;
     }
     if (type == NdsMessageScreen::FullMapDownloadingScreen ||
         type == NdsMessageScreen::SoftwareUpdateAvailableScreen)
-        iCurrentTab = 3;
+        iCurrentTab = MapTabMapsMessage;
     showOnMapArea(type, fullMapId);
 }
 

@@ -328,6 +328,11 @@ void MainWindow::StartMainDialog()
         connect(iPopup, &NdsPopupDialog::showWholechart, this, &MainWindow::onShowWholechart);
         connect(iPopup, &NdsPopupDialog::showNewUpdateWindow, this, &MainWindow::onShowNewUpdate);
         iPopup->setState(iStewardManager->GetState());
+        // Built to the end now, placed and hidden: the first native window of the process sets up
+        // the window system's side (a few hundred milliseconds under load), which must not fall
+        // into the state that first shows the pop-up (a stick's check).
+        showPopup(false);
+        iPopup->winId();
         iStartDialogTimer->stop();
         return;
     }

@@ -37,8 +37,8 @@ public:
 
     // onStart() 500 ms after the event loop begins.
     void start();
-    // Creates the pop-up (without showing it) once the tray shows the icon; until then it retries
-    // every 1000 ms.
+    // Creates the pop-up once the tray shows the icon, with its native window, placed and hidden;
+    // until then it retries every 1000 ms.
     void StartMainDialog();
     void Stop();
     void createMapManagementScreen();
