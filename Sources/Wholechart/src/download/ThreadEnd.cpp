@@ -13,8 +13,7 @@ void EndThread(std::unique_ptr<QThread> thread, int waitMs, const QString& tag)
     thread->quit();
     if (thread->wait(static_cast<unsigned long>(waitMs)))
         return;
-    Logger::LogWarning(tag,
-                       QString("a thread did not end within %1 ms; it is left to end by itself").arg(waitMs));
+    Logger::LogWarning(tag, QString("a thread did not end within %1 ms; it is left to end by itself").arg(waitMs));
     QThread* left = thread.release();
     QObject::connect(left, &QThread::finished, left, &QObject::deleteLater);
     // It may have ended before the connection was made.
