@@ -1,8 +1,10 @@
 // Unpacking a large ustar archive fed in 64 KiB pieces (as a map download delivers it) against
-// GNU tar extracting the same file: first with 64 KiB records (`tar -b 128 -xf`, the strongest
-// ordinary use; by default tar reads 10 KiB records), then as `tar -xf`. The trees must be equal.
-// Prints the times, the ratios and the peak memory of this process before and after our
-// extraction (it must stay flat).
+// GNU tar extracting the same file with 64 KiB records (`tar -b 128 -xf`, the strongest ordinary
+// use; by default tar reads 10 KiB records). Our extractor writes every file back to the disk as it
+// writes it, so the headline compares it with tar followed by `sync -f` of its folder's file
+// system (the same one); tar without the sync, and `tar -xf` without it, are printed beside. The
+// trees must be equal. Prints the times, the ratios and the peak memory of this process before
+// and after our extraction (it must stay flat).
 //
 //   tar_extract_bench [GiB = 2] [runs = 3]
 #include <Wholechart/TarExtractor.h>
@@ -67,31 +69,35 @@ int main(int argc, char** argv)
             std::filesystem::create_directories(work.file("tar"));
             TestSupport::run("sync");
         };
-        const auto tar = [&](const std::string& command) {
-            return BenchTiming::bestSeconds(runs, clean, [&] {
-                BenchTiming::check(TestSupport::run(command + " " +
-                                                    TestSupport::shellQuote(work.file("map.tar")) + " -C " +
-                                                    TestSupport::shellQuote(work.file("tar"))) == 0,
-                                   command.c_str());
-            });
+        // tar, then (when flushed) sync -f of the file system that holds its tree.
+        const auto tar = [&](const std::string& command, bool flushed) {
+            const std::string folder = TestSupport::shellQuote(work.file("tar"));
+            const std::string line = command + " " + TestSupport::shellQuote(work.file("map.tar")) + " -C " +
+                                     folder + (flushed ? " && sync -f " + folder : "");
+            return BenchTiming::bestSeconds(
+                runs, clean, [&] { BenchTiming::check(TestSupport::run(line) == 0, line.c_str()); });
         };
         const long peakBefore = PeakKiB();
         const double ours = BenchTiming::bestSeconds(
             runs, clean, [&] { ExtractInPieces(work.file("map.tar"), work.file("ours")); });
         const long peakAfter = PeakKiB();
-        const double weak = tar("tar -xf");
-        const double strong = tar("tar -b 128 -xf");
+        const double weak = tar("tar -xf", false);
+        const double strongUnsynced = tar("tar -b 128 -xf", false);
+        const double strong = tar("tar -b 128 -xf", true);
         ExtractInPieces(work.file("map.tar"), work.file("ours"));
         BenchTiming::check(TestSupport::TarArchives::SameTree(work.file("ours"), work.file("tar")),
                            "the extracted trees are equal");
 
-        std::printf("archive:                        %.2f GiB, best of %d\n", archiveBytes / double(1u << 30),
-                    runs);
-        std::printf("tar::Extractor (64 KiB pieces): %.3f s\n", ours);
-        std::printf("tar -b 128 -xf (64 KiB records): %.3f s\n", strong);
-        std::printf("tar -xf (10 KiB records):       %.3f s\n", weak);
-        std::printf("ratio ours / tar -b 128 -xf:    %.2f\n", ours / strong);
-        std::printf("ratio ours / tar -xf:           %.2f\n", ours / weak);
-        std::printf("peak memory before/after ours:  %ld KiB / %ld KiB\n", peakBefore, peakAfter);
+        std::printf("archive:                                      %.2f GiB, best of %d\n",
+                    archiveBytes / double(1u << 30), runs);
+        std::printf("tar::Extractor (64 KiB pieces, written back): %.3f s\n", ours);
+        std::printf("tar -b 128 -xf && sync -f (64 KiB records):   %.3f s\n", strong);
+        std::printf("tar -b 128 -xf, not synced:                   %.3f s\n", strongUnsynced);
+        std::printf("tar -xf (10 KiB records), not synced:         %.3f s\n", weak);
+        std::printf("ratio ours / tar -b 128 -xf && sync -f:       %.2f\n", ours / strong);
+        std::printf("ratio ours / tar -b 128 -xf, not synced:      %.2f\n", ours / strongUnsynced);
+        std::printf("ratio ours / tar -xf, not synced:             %.2f\n", ours / weak);
+        std::printf("peak memory before/after ours:                %ld KiB / %ld KiB\n", peakBefore,
+                    peakAfter);
     });
 }

@@ -8,11 +8,38 @@ function(geodrift_hide_symbols target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# GEODRIFT_TEST_TIME_SCALE, from the environment when configuring (1 unless set): the factor by
+# which a slow or busy machine stretches the tests' deadlines. The tests read the same variable when
+# they run (Tests/support/TimeScale.h); CTest's time-outs are scaled here.
+set(GEODRIFT_TEST_TIME_SCALE "$ENV{GEODRIFT_TEST_TIME_SCALE}")
+if(GEODRIFT_TEST_TIME_SCALE STREQUAL "")
+    set(GEODRIFT_TEST_TIME_SCALE 1)
+elseif(NOT GEODRIFT_TEST_TIME_SCALE MATCHES "^[0-9]*\\.?[0-9]+$" OR GEODRIFT_TEST_TIME_SCALE MATCHES "^[0.]+$")
+    message(FATAL_ERROR "GEODRIFT_TEST_TIME_SCALE=${GEODRIFT_TEST_TIME_SCALE} is no factor above 0 (like 3 or 1.5)")
+endif()
+
+# geodrift_test_seconds(<variable> <seconds>): <seconds> times GEODRIFT_TEST_TIME_SCALE, rounded up.
+function(geodrift_test_seconds variable seconds)
+    string(REGEX MATCH "^([0-9]*)\\.?([0-9]*)$" factor "${GEODRIFT_TEST_TIME_SCALE}")
+    set(whole "${CMAKE_MATCH_1}")
+    set(fraction "${CMAKE_MATCH_2}")
+    # The factor as a whole number over a power of ten (CMake's arithmetic has no fractions).
+    string(LENGTH "${fraction}" digits)
+    string(REPEAT "0" ${digits} zeros)
+    set(divisor "1${zeros}")
+    math(EXPR scaled "(${seconds} * 0${whole}${fraction} + ${divisor} - 1) / ${divisor}")
+    if(scaled LESS 1)
+        set(scaled 1)
+    endif()
+    set(${variable} ${scaled} PARENT_SCOPE)
+endfunction()
+
 # geodrift_add_gtest(<target> [MAIN CORE|WIDGETS] [TIMEOUT <seconds>] [LABELS <label>...])
 #
 # Registers the GoogleTest cases of <target> with CTest. Every case runs headless
 # (QT_QPA_PLATFORM=offscreen) and with UTF-8 file names (LC_ALL=C.UTF-8), may take TIMEOUT
-# seconds (300 unless given) and carries the LABELS (ctest -L). MAIN CORE links a main that creates a QCoreApplication, MAIN WIDGETS
+# seconds (300 unless given), times GEODRIFT_TEST_TIME_SCALE, as may the listing of the cases, and
+# carries the LABELS (ctest -L). MAIN CORE links a main that creates a QCoreApplication, MAIN WIDGETS
 # one that creates a QApplication; without MAIN the target brings its own main (or links
 # GTest::gtest_main).
 function(geodrift_add_gtest target)
@@ -27,6 +54,8 @@ function(geodrift_add_gtest target)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    geodrift_test_seconds(ARG_TIMEOUT ${ARG_TIMEOUT})
+    geodrift_test_seconds(discovery_timeout 60)
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
     set(labels "")
     if(ARG_LABELS)
@@ -35,7 +64,7 @@ function(geodrift_add_gtest target)
     # Parameterised cases are named by the tests themselves; the raw bytes of their values stay out.
     # The labels go before the environment: the discovery passes its two values on as two words.
     gtest_discover_tests(${target} NO_PRETTY_VALUES
-        DISCOVERY_TIMEOUT 60
+        DISCOVERY_TIMEOUT ${discovery_timeout}
         PROPERTIES ${labels} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 

@@ -18,9 +18,28 @@ class DesktopError(Exception):
     pass
 
 
+def time_scale():
+    """GEODRIFT_TEST_TIME_SCALE: the factor by which a slow or busy machine stretches every deadline of
+    the run (1 unless set)."""
+    setting = os.environ.get("GEODRIFT_TEST_TIME_SCALE", "")
+    try:
+        factor = float(setting) if setting else 1.0
+    except ValueError:
+        factor = 0.0
+    if not factor > 0.0:
+        raise DesktopError("GEODRIFT_TEST_TIME_SCALE=%s is no factor above 0" % setting)
+    return factor
+
+
+def scaled(seconds):
+    """A deadline of seconds, times the factor."""
+    return seconds * time_scale()
+
+
 def wait_until(predicate, seconds, interval=0.05):
-    """Polls predicate until it answers something true; answers that, or None after seconds."""
-    end = time.monotonic() + seconds
+    """Polls predicate until it answers something true; answers that, or None after seconds (times
+    the factor)."""
+    end = time.monotonic() + scaled(seconds)
     while True:
         value = predicate()
         if value:
@@ -66,7 +85,7 @@ class Desktop:
 
     def run(self, *args, check=True):
         result = subprocess.run(list(args), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                text=True, timeout=30)
+                                text=True, timeout=scaled(30))
         if check and result.returncode != 0:
             raise DesktopError("%s failed: %s" % (" ".join(args), result.stderr.strip()))
         return result.stdout
@@ -160,4 +179,4 @@ class Desktop:
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=30)
+                       stderr=subprocess.DEVNULL, timeout=scaled(30))

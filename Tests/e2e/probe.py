@@ -6,6 +6,8 @@ import socket
 import threading
 import time
 
+from desktop import scaled
+
 
 class ProbeError(Exception):
     pass
@@ -17,11 +19,11 @@ class Probe:
         self.lock = threading.Lock()
         self.sock = None
         self.buffer = b""
-        end = time.monotonic() + seconds
+        end = time.monotonic() + scaled(seconds)
         while True:
             try:
                 self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                self.sock.settimeout(10)
+                self.sock.settimeout(scaled(10))
                 self.sock.connect(path)
                 return
             except OSError:

@@ -25,11 +25,13 @@ SKIPPED = 77
 
 
 def isolated_environment(root):
-    """HOME and the XDG folders below root (the runtime folder 0700), English, no proxy."""
+    """HOME and the XDG folders below root (the runtime folder 0700), English, no proxy; the time
+    scale of the deadlines passes."""
     folders = {"HOME": "home", "XDG_CONFIG_HOME": "config", "XDG_DATA_HOME": "data", "XDG_CACHE_HOME": "cache",
                "XDG_RUNTIME_DIR": "runtime"}
     env = {key: value for key, value in os.environ.items()
-           if not key.startswith(("XDG_", "DBUS_", "QT_", "GEODRIFT_", "LODESTAR_", "WHOLECHART_", "CHARTFIX_"))
+           if (not key.startswith(("XDG_", "DBUS_", "QT_", "GEODRIFT_", "LODESTAR_", "WHOLECHART_", "CHARTFIX_"))
+               or key == "GEODRIFT_TEST_TIME_SCALE")
            and key.lower() not in ("http_proxy", "https_proxy", "all_proxy", "no_proxy", "display",
                                    "xauthority", "wayland_display", "lc_all", "language", "lang")}
     for key, name in folders.items():

@@ -13,7 +13,7 @@ import time
 import traceback
 import urllib.request
 
-from desktop import HEIGHT, WIDTH, Desktop, DesktopError, wait_until
+from desktop import HEIGHT, WIDTH, Desktop, DesktopError, scaled, wait_until
 from probe import Pinger, Probe, ProbeError
 
 # What the program's source tree holds decides which steps can run: a step whose feature is not
@@ -68,7 +68,7 @@ def switch_faults(port, switches):
     """POSTs the switches to the local service's /__control; answers whether it took them."""
     request = urllib.request.Request("http://127.0.0.1:%d/__control" % port, data=json.dumps(switches).encode(),
                                      method="POST", headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(request, timeout=10) as answer:
+    with urllib.request.urlopen(request, timeout=scaled(10)) as answer:
         return answer.status == 200
 
 
@@ -124,13 +124,13 @@ class Processes:
 
     @staticmethod
     def _signal_and_wait(process, number, seconds):
-        """Signals the process's group and waits up to seconds for the process to end."""
+        """Signals the process's group and waits up to seconds (times the factor) for the process to end."""
         try:
             os.killpg(process.pid, number)
         except ProcessLookupError:
             pass
         try:
-            process.wait(seconds)
+            process.wait(scaled(seconds))
         except subprocess.TimeoutExpired:
             pass
 
@@ -237,7 +237,7 @@ class Run:
     def service_log(self, service):
         """The service's request log (GET /__log), one line a request."""
         port = self.world["updatePort" if service == "update" else "fullMapPort"]
-        with urllib.request.urlopen("http://127.0.0.1:%d/__log" % port, timeout=10) as answer:
+        with urllib.request.urlopen("http://127.0.0.1:%d/__log" % port, timeout=scaled(10)) as answer:
             return answer.read().decode().splitlines()
 
     def control(self, service, switches):
@@ -380,8 +380,9 @@ class Run:
     def screenshot(self, name):
         self.desktop.screenshot(os.path.join(self.artefacts, name + ".png"))
 
-    def quit_program(self, seconds=5):
-        """Quit from the tray menu: the program ends with 0 within the time, leaving nothing."""
+    def quit_program(self, seconds=30):
+        """Quit from the tray menu: the program ends with 0 within the time (times the factor),
+        leaving nothing."""
         process = self.program
         self.tray_menu(2, ends_program=True)
         # With a stick in use the program asks first.
@@ -391,12 +392,13 @@ class Run:
             except ProbeError:  # the program ended
                 return False
 
-        if wait_until(asked, 1):
+        # The question, or the end without it.
+        if wait_until(lambda: asked() or process.poll() is not None, 10) and process.poll() is None:
             print("Quit asked \"Quit application\" (a stick is in use): answered Yes", flush=True)
             self.click("NdsMessageScreen/[Yes]")
         self.detach()
         try:
-            code = process.wait(seconds)
+            code = process.wait(scaled(seconds))
         except subprocess.TimeoutExpired:
             raise StepFailed("the program did not end within %d s of Quit" % seconds)
         check(code == 0, "the program ended with %d" % code)
@@ -446,7 +448,7 @@ class Run:
         self.pinger.phase = "the second start"
         second = self.start_program("second")
         try:
-            code = second.wait(15)
+            code = second.wait(scaled(15))
         except subprocess.TimeoutExpired:
             raise StepFailed("a second start did not end")
         check(code == 0, "a second start ended with %d" % code)
@@ -607,7 +609,7 @@ class Run:
     def tray_picture(self):
         x, y, width, height = self.tray_icon()
         return subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), "ppm:-"],
-                              env=self.desktop.env, stdout=subprocess.PIPE, timeout=30).stdout
+                              env=self.desktop.env, stdout=subprocess.PIPE, timeout=scaled(30)).stdout
 
     def step5_remove_a(self):
         self.check_a()
@@ -757,15 +759,25 @@ class Run:
         check(names, "the language list %s has no %s" % (combo.get("items"), language))
         language = names[0]
         self.click("NdsPreferencesScreen/comboBoxLanguage")
-        time.sleep(0.3)
+        check(wait_until(lambda: any(window["class"] == "QComboBoxPrivateContainer" for window in self.probe.windows()),
+                         10), "the language list did not open")
         steps = combo["items"].index(language) - combo["current"]
         self.desktop.keys(*(["Down"] * steps if steps > 0 else ["Up"] * -steps), "Return")
         check(wait_until(lambda: self.probe.widget("NdsPreferencesScreen/comboBoxLanguage").get("text") == language, 5),
               "the language list does not show %s" % language)
 
     def save_preferences(self):
+        """Saves the settings and waits until preferences.json is written anew."""
+        def written():
+            try:
+                status = os.stat(self.preferences_path)
+                return status.st_ino, status.st_mtime_ns
+            except FileNotFoundError:
+                return None
+
+        before = written()
         self.click("NdsPreferencesScreen/pushButtonSavePreferences")
-        time.sleep(0.5)
+        check(wait_until(lambda: written() not in (None, before), 10), "the save wrote no preferences.json")
 
     def step7_settings(self):
         self.open_settings()
@@ -830,7 +842,7 @@ class Run:
             check(wait_until(lambda: any(self.log().find("New state: %s " % state, after) >= 0
                                          for state in ("NoDeviceConnected", "ErrorUsbRemoved")), 30, 0.1),
                   "pulling the sticks changed no state")
-        self.quit_program(5)
+        self.quit_program()
 
     def step9_late_tray(self):
         if "B" not in self.plugged:
@@ -854,7 +866,7 @@ class Run:
         self.wait_shown("NdsPopupDialog", 10)
         self.desktop.park_pointer()
         self.screenshot("09-popup-after-late-tray")
-        self.quit_program(5)
+        self.quit_program()
 
     def checks_afterwards(self):
         for name in sorted(os.listdir(self.artefacts)):

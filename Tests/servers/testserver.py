@@ -21,6 +21,8 @@ Faults are switched for the following requests by POST /__control with a JSON ob
   {"drop_after": N}                      send the headers and N body bytes, then close
   {"stall": S}                           wait S seconds before answering
   {"stall": S, "stall_after": N}         wait S seconds after N body bytes
+  {"hold": true}                         hold the answer (with "stall_after": N, after N body
+                                         bytes) until the next reset, however long that takes
   {"redirect": URL, "redirect_body": T}  answer 302 with Location URL (and body T);
                                          "redirect_status" picks another 3xx
   {"redirect_loop": true}                answer 302 to the requested URL itself
@@ -68,7 +70,7 @@ FAULT_KEYS = {
     "status", "drop_after", "stall", "stall_after", "redirect", "redirect_body", "redirect_status",
     "redirect_loop", "ignore_range", "range_shift", "pace", "pace_delay", "only_path",
     "header_lines", "header_line_bytes", "header_delay", "head_flood", "head_drip", "chunked", "hang_up",
-    "endless", "overlong",
+    "endless", "overlong", "hold",
 }
 KEY_VALUE = re.compile(r"(?i)([^&?=;]*key)=[^&#]*")
 
@@ -83,6 +85,8 @@ class Faults:
 
     def __init__(self, log_path):
         self._lock = threading.Lock()
+        self._reset = threading.Condition(self._lock)
+        self._resets = 0
         self._switches = {}
         self._remaining = None
         self._log_path = log_path
@@ -96,22 +100,30 @@ class Faults:
             if change.get("reset"):
                 self._switches = {}
                 self._remaining = None
+                self._resets += 1
+                self._reset.notify_all()
             self._switches.update({k: v for k, v in change.items() if k in FAULT_KEYS})
             if "times" in change:
                 self._remaining = int(change["times"])
 
     def take(self, path):
-        """The switches for a request of this path; counts it against "times"."""
+        """The switches for a request of this path; counts it against "times". A held request
+        keeps the number of resets so far ("resets"): the next one releases it."""
         with self._lock:
             if not path.startswith(self._switches.get("only_path", "")):
                 return {}
-            switches = dict(self._switches)
+            switches = dict(self._switches, resets=self._resets)
             if self._remaining is not None:
                 self._remaining -= 1
                 if self._remaining <= 0:
                     self._switches = {}
                     self._remaining = None
             return switches
+
+    def hold(self, resets):
+        """Returns when there has been a reset after the first resets."""
+        with self._reset:
+            self._reset.wait_for(lambda: self._resets != resets)
 
     def record(self, line):
         with self._lock:
@@ -182,8 +194,8 @@ class FaultyHandler(BaseHTTPRequestHandler):
 
     def _serve_with_faults(self):
         switches = self.switches
-        if "stall" in switches and "stall_after" not in switches:
-            time.sleep(float(switches["stall"]))
+        if "stall_after" not in switches:
+            self._stall()
         if switches.get("hang_up"):
             self.close_connection = True
             self.connection.shutdown(2)
@@ -336,7 +348,7 @@ class FaultyHandler(BaseHTTPRequestHandler):
                 time.sleep(float(self.switches.get("pace_delay", 0)))
             if stall_after is not None and sent == stall_after:
                 self.wfile.flush()
-                time.sleep(float(self.switches.get("stall", 0)))
+                self._stall()
             if drop_after is not None and sent >= drop_after:
                 self.wfile.flush()
                 self.close_connection = True
@@ -344,6 +356,12 @@ class FaultyHandler(BaseHTTPRequestHandler):
                 return
         if chunked:
             self.wfile.write(b"0\r\n\r\n")
+
+    def _stall(self):
+        if self.switches.get("hold"):
+            self.faults.hold(self.switches["resets"])
+        elif "stall" in self.switches:
+            time.sleep(float(self.switches["stall"]))
 
     def log_message(self, format, *args):
         pass  # the request log above is the record; stderr stays quiet

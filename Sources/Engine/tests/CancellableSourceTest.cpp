@@ -86,7 +86,8 @@ TEST_P(BoundedAnswers, AreCutOffAtTheirBoundAsACommunicationError)
 {
     const BoundCase& c = GetParam();
     const CChartfixSourceCloud cloud(iServed.sourceUri(), "", "", iFolder.path());
-    const CCancellableSource source(cloud, [] {}, CCancellableSource::TBounds{kSmallAnswer, kUnannouncedFile});
+    const CCancellableSource source(
+        cloud, [] {}, CCancellableSource::TBounds{kSmallAnswer, kUnannouncedFile});
     iServed.server().control(c.faults);
     std::ostringstream out;
     EXPECT_EQ(Thrown([&] { c.fetch(source, out); }),
@@ -102,11 +103,11 @@ TEST_P(BoundedAnswers, AreCutOffAtTheirBoundAsACommunicationError)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoundedAnswers,
-    testing::Values(BoundCase{"EndlessCatalog", R"({"endless": true})", FetchCatalog, kSmallAnswer},
-                    BoundCase{"EndlessSummary", R"({"endless": true})", FetchSummary, kSmallAnswer},
-                    BoundCase{"EndlessFileOfUnknownSize", R"({"endless": true})", FetchFile(0), kUnannouncedFile},
-                    BoundCase{"EndlessFileOfAnnouncedSize", R"({"endless": true})", FetchFile(kAnnounced),
-                              kAnnounced}),
+    testing::Values(
+        BoundCase{"EndlessCatalog", R"({"endless": true})", FetchCatalog, kSmallAnswer},
+        BoundCase{"EndlessSummary", R"({"endless": true})", FetchSummary, kSmallAnswer},
+        BoundCase{"EndlessFileOfUnknownSize", R"({"endless": true})", FetchFile(0), kUnannouncedFile},
+        BoundCase{"EndlessFileOfAnnouncedSize", R"({"endless": true})", FetchFile(kAnnounced), kAnnounced}),
     [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <Logger/LogCapture.h>
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +65,12 @@ public:
 
     int count() const { return iCount; }
 
-    // Runs the event loop until count shows arrived (or 10 s passed); answers whether they did.
+    // Runs the event loop until count shows arrived (or the deadline passed); answers whether they did.
     bool waitFor(int count)
     {
         QElapsedTimer timer;
         timer.start();
-        while (iCount < count && timer.elapsed() < 10000)
+        while (iCount < count && timer.elapsed() < TestSupport::scaledMs(30000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return iCount >= count;
     }
@@ -174,13 +175,13 @@ TEST(ApplicationMutex, WhatACallerSendsMeansOneShowPerConnection)
 
     QLocalSocket garbage;
     garbage.connectToServer(folder.path() + kSocket);
-    ASSERT_TRUE(garbage.waitForConnected(5000));
+    ASSERT_TRUE(garbage.waitForConnected(TestSupport::scaledMs(30000)));
     garbage.write(QByteArray(256 * 1024, '\xa5'));
-    garbage.waitForBytesWritten(1000);
+    garbage.waitForBytesWritten(TestSupport::scaledMs(30000));
     garbage.abort();
     QLocalSocket empty;
     empty.connectToServer(folder.path() + kSocket);
-    ASSERT_TRUE(empty.waitForConnected(5000));
+    ASSERT_TRUE(empty.waitForConnected(TestSupport::scaledMs(30000)));
     empty.abort();
 
     EXPECT_TRUE(shows.waitFor(2));
@@ -233,7 +234,7 @@ TEST(ApplicationMutex, StopWithoutGuardDoesNothingAndALateWatcherEnds)
     stopped.Stop();
     capture.clear();
     stopped.start();
-    ASSERT_TRUE(stopped.wait(5000));
+    ASSERT_TRUE(stopped.wait(TestSupport::scaledMs(30000)));
     EXPECT_EQ(textsOf(capture), QStringList{QStringLiteral("iApplicationMutex is closed.")});
 }
 

@@ -7,6 +7,7 @@
 #include "TempDir.h"
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ public:
     {
         const size_t before = iResults.size();
         iWorker.OnStart(QString::fromStdString(aRoot));
-        if (!QTest::qWaitFor([&] { return iResults.size() > before; }, 20000))
+        if (!QTest::qWaitFor([&] { return iResults.size() > before; }, TestSupport::scaledMs(30000)))
             return ChecksumWorker::WorkerCanceled + 100;
         return iResults[before];
     }
@@ -311,7 +312,7 @@ TEST(ChecksumWorker, EveryWalkAnswersOnceAndAWorkerWalksAgain)
     EXPECT_EQ(worker.check(stick.root()), ChecksumWorker::WorkerOk);
     stick.write("packages/extra", "x");
     EXPECT_EQ(worker.check(stick.root()), ChecksumWorker::WorkerMismatch);
-    QTest::qWait(50);
+    QTest::qWait(TestSupport::scaledMs(50)); // no third answer
     EXPECT_EQ(worker.results().size(), 2u);
 }
 
@@ -353,11 +354,12 @@ TEST(ChecksumWorker, ACancelEndsAWalkOfALargeFileWithinAChunk)
     const long residentBefore = TestSupport::statusKiB("VmRSS");
     const long long readBefore = TestSupport::bytesRead();
     worker.worker().OnStart(QString::fromStdString(stick.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TestSupport::bytesRead() - readBefore > (1LL << 30); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TestSupport::bytesRead() - readBefore > (1LL << 30); },
+                                TestSupport::scaledMs(60000)));
     const long peak = TestSupport::statusKiB("VmHWM");
     worker.worker().Cancel();
     const long long readWhenCancelled = TestSupport::bytesRead();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.results().empty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.results().empty(); }, TestSupport::scaledMs(30000)));
 
     EXPECT_EQ(worker.results(), std::vector<Result>{ChecksumWorker::WorkerCanceled});
     std::lock_guard<std::mutex> lock(mutex);

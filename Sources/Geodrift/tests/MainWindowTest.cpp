@@ -22,6 +22,7 @@
 #include <Logger/LogCapture.h>
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST_F(MainWindowTest, StartsThe500MsTimerThenBuildsScreenAndMenuBeforeStartingT
     iWindow->start();
     QTest::qWait(100);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("Start")), 0) << "not before 500 ms";
-    QTRY_COMPARE_WITH_TIMEOUT(iSupervisor->count(QStringLiteral("Start")), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(iSupervisor->count(QStringLiteral("Start")), 1, TestSupport::scaledMs(30000));
 
     EXPECT_TRUE(screenAtStart);
     EXPECT_TRUE(menuAtStart);

@@ -14,6 +14,7 @@
 #include <Logger/LogCapture.h>
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -59,7 +60,8 @@ protected:
     // Waits until the manager, in its own thread, has received the requests.
     bool requested(const char* operation, const QStringList& mapIds)
     {
-        return QTest::qWaitFor([&] { return iManager->requested(QLatin1String(operation)) == mapIds; }, 5000);
+        return QTest::qWaitFor([&] { return iManager->requested(QLatin1String(operation)) == mapIds; },
+                               TestSupport::scaledMs(30000));
     }
 
     // One download report as the manager's thread delivers it; true when it refreshed both bars
@@ -198,12 +200,12 @@ TEST_F(FullMapActions, ResetContinueProgressCancelNoCancelYes)
     EXPECT_EQ(probe.currentTab(), 3);
 
     // Reports arrive queued from the manager's thread; only the third moves more than 5 MiB.
-    QTest::qWait(150); // the bar refresh the state change set off
+    QTest::qWait(TestSupport::scaledMs(150)); // the bar refresh the state change set off
     iSupervisor->clearCalls();
     for (const qint64 bytes : {1'000'000LL, 4'000'000LL, 6'000'000LL})
         iManager->emitDownloadProgress(QStringLiteral("EU-1"), bytes, kMapSize);
-    EXPECT_TRUE(
-        QTest::qWaitFor([this] { return iSupervisor->pendingRequiredMapSpace() == 6'000'000; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return iSupervisor->pendingRequiredMapSpace() == 6'000'000; },
+                                TestSupport::scaledMs(30000)));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetProjectedUsedMapSpace")), 1);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 1);
@@ -232,8 +234,8 @@ TEST_F(FullMapActions, ResetContinueProgressCancelNoCancelYes)
     // The manager's end report brings "Add maps" back.
     iSupervisor->SetFullMapDownloading(false);
     iManager->emitDownloadComplete(QStringLiteral("EU-1"), Result::ResultFailed);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&screen] { return screen.stackedWidgetManageMaps->currentIndex() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&screen] { return screen.stackedWidgetManageMaps->currentIndex() == 2; },
+                                TestSupport::scaledMs(30000)));
     EXPECT_EQ(probe.currentTab(), 2);
 }
 
@@ -246,8 +248,8 @@ TEST_F(FullMapActions, AConnectionLossPausesAndRetryResumesWithoutAskingTheManag
     iManager->clearRequests();
 
     iManager->emitDownloadPaused(QStringLiteral("EU-1"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([this] { return iSupervisor->GetState() == State::ErrorConnectionLost; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return iSupervisor->GetState() == State::ErrorConnectionLost; },
+                                TestSupport::scaledMs(30000)));
     EXPECT_EQ(mapsMessage()->currentType(), NdsMessageScreen::DownloadConnectionLostScreen);
     Screenshots::save(&screen, QStringLiteral("download-connection-lost"));
 
@@ -256,7 +258,7 @@ TEST_F(FullMapActions, AConnectionLossPausesAndRetryResumesWithoutAskingTheManag
     EXPECT_EQ(iSupervisor->GetState(), State::FullMapDownloading);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("SetFullMapDownloading")), 1);
     EXPECT_EQ(mapsMessage()->currentType(), NdsMessageScreen::FullMapDownloadingScreen);
-    QTest::qWait(20);
+    QTest::qWait(TestSupport::scaledMs(20));
     EXPECT_TRUE(iManager->requests().isEmpty());
 }
 

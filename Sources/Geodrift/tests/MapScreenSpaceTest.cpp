@@ -13,6 +13,7 @@
 #include <Logger/LogCapture.h>
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -194,8 +195,9 @@ TEST_F(SpaceBars, NoStickFiguresBeforeTheSticksFirstReading)
         EXPECT_EQ(bar->value(), 0);
 
     shownScreen().showScreen();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return iSupervisor->count(QStringLiteral("RefreshUsbStorageInfo")) == 1; }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return iSupervisor->count(QStringLiteral("RefreshUsbStorageInfo")) == 1; },
+                        TestSupport::scaledMs(30000)));
     EXPECT_TRUE(footer->labelUSBDriveSpace->text().isEmpty())
         << footer->labelUSBDriveSpace->text().toStdString();
     EXPECT_EQ(footer->MemoryDriveProgressBar->value(), 0);
@@ -208,7 +210,8 @@ TEST_F(SpaceBars, NoStickFiguresBeforeTheSticksFirstReading)
         return unreadable;
     });
     screen.OnUpdateMemoryDriveFreeSpace();
-    EXPECT_TRUE(QTest::qWaitFor([footer] { return !footer->labelUSBDriveSpace->text().isEmpty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([footer] { return !footer->labelUSBDriveSpace->text().isEmpty(); },
+                                TestSupport::scaledMs(30000)));
     EXPECT_EQ(footer->labelUSBDriveSpace->text(),
               NdsMapManagementScreen::freeSpaceText(QStringLiteral("#ff0000"), 0, 0));
 }
@@ -232,7 +235,8 @@ TEST_F(SpaceBars, TheStickFiguresFollowADownload)
                NdsMapManagementScreen::freeSpaceText(QStringLiteral("#ffffff"), free, total);
     };
     // Showing the screen read the stick once.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return free < 78'530'000'000 && shows(); }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return free < 78'530'000'000 && shows(); }, TestSupport::scaledMs(30000)));
     const auto package = PackageBuilder(InstalledPackageWithState::StateFetching).build();
     const struct
     {
@@ -252,7 +256,8 @@ TEST_F(SpaceBars, TheStickFiguresFollowADownload)
             SCOPED_TRACE(testing::Message() << download.what << ", report " << step);
             const QString before = stickText->text();
             download.report(step);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return stickText->text() != before; }, 20000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return stickText->text() != before; }, TestSupport::scaledMs(30000)));
             EXPECT_TRUE(shows()) << stickText->text().toStdString();
         }
     }
@@ -272,15 +277,16 @@ TEST_F(SpaceBars, AfterAStateChangeTheHeadUnitBarFollowsAtOnceAndTheStickBarAfte
 {
     NdsMapManagementScreen& screen = shownScreen();
     QCoreApplication::processEvents();
-    QTest::qWait(150); // what showing the screen set off
+    QTest::qWait(TestSupport::scaledMs(150)); // what showing the screen set off
     iSupervisor->clearCalls();
     QElapsedTimer clock;
     clock.start();
     iSupervisor->enterState(ApplicationState::DeviceIsUpToDate);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetProjectedUsedMapSpace")), 1);
     EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return iSupervisor->count(QStringLiteral("GetUsbStorageInfo")) == 1; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return iSupervisor->count(QStringLiteral("GetUsbStorageInfo")) == 1; },
+                        TestSupport::scaledMs(30000)));
     EXPECT_GE(clock.elapsed(), 90);
     Q_UNUSED(screen);
 }

@@ -25,6 +25,7 @@
 #include <Logger/LogCapture.h>
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -323,8 +324,9 @@ TEST_F(MapScreenTest, WithAFullMapManagerItsDownloadReportsArriveQueued)
     manager->emitDownloadProgress(QStringLiteral("EU-1"), 5'000'000'000LL, 6'000'000'000LL);
     manager->emitDownloadComplete(QStringLiteral("EU-1"), NWholechart::IManager::ResultChecksumMismatch);
     manager->emitDownloadPaused(QStringLiteral("EU-1"));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return iSupervisor->GetState() == ApplicationState::ErrorConnectionLost; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return iSupervisor->GetState() == ApplicationState::ErrorConnectionLost; },
+                        TestSupport::scaledMs(30000)));
     EXPECT_EQ(iSupervisor->pendingRequiredMapSpace(), 5'000'000'000LL);
     EXPECT_TRUE(
         log.contains(QStringLiteral("NdsMapManagementScreen::onFullMapDownloadComplete"),
@@ -549,7 +551,8 @@ TEST_F(MapScreenTest, RetranslateUpdatesTheHeadUnitBarAtOnceAndTheStickBar100MsL
     if (sinceRetranslate.elapsed() < 100) {
         EXPECT_EQ(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(iSupervisor->count(QStringLiteral("GetUsbStorageInfo")), 1,
+                              TestSupport::scaledMs(30000));
 }
 
 TEST_F(MapScreenTest, RetranslateReappliesTheStyleSheet)

@@ -17,6 +17,7 @@
 #include <Logger/LogCapture.h>
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -324,7 +325,7 @@ void expectSavedFile(const QString& language, const QString& runAtStartup)
                  {QStringLiteral("-c"), check,
                   ApplicationConfig::instance().dataFolder() + QStringLiteral("/preferences.json"), language,
                   runAtStartup});
-    ASSERT_TRUE(python.waitForFinished(10000));
+    ASSERT_TRUE(python.waitForFinished(TestSupport::scaledMs(30000)));
     EXPECT_EQ(python.exitCode(), 0) << python.readAll().toStdString();
 }
 
@@ -375,7 +376,7 @@ TEST_F(PreferencesScreenTest, SavingTheCheckBoxAddsAndRemovesTheAutostartEntry)
     QProcess validate;
     validate.setProcessChannelMode(QProcess::MergedChannels);
     validate.start(QStringLiteral("desktop-file-validate"), {autostartEntry()});
-    ASSERT_TRUE(validate.waitForFinished(10000));
+    ASSERT_TRUE(validate.waitForFinished(TestSupport::scaledMs(30000)));
     EXPECT_EQ(validate.exitCode(), 0);
     EXPECT_TRUE(validate.readAll().isEmpty());
     expectSavedFile(QStringLiteral("en_GB"), QStringLiteral("true"));

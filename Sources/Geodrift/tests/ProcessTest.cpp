@@ -14,6 +14,7 @@
 #include "ServedMirror.h"
 #include "TempDir.h"
 #include "TestKeys.h"
+#include "TimeScale.h"
 
 #include "QtPrinters.h"
 
@@ -35,7 +36,8 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;
+// Starts, ends and log lines: generous, a deadline costs nothing when the event comes.
+const int kTimeoutMs = TestSupport::scaledMs(60000);
 const QString kStarted = QStringLiteral("DETAIL main: starting the application");
 const QString kShow = QStringLiteral("Application already running, show running application.");
 
@@ -188,7 +190,7 @@ TEST_F(ProcessTest, GarbageOnTheSocketGivesOneShow)
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = static_cast<char>((i * 7919) & 0xff);
     caller.write(garbage);
-    caller.waitForBytesWritten(1000);
+    caller.waitForBytesWritten(kTimeoutMs);
     caller.abort();
     ASSERT_TRUE(waitForLog(kShow));
 
@@ -289,6 +291,9 @@ TEST_F(ProcessTest, MissingTranslationLeavesTheLanguageUntranslated)
 // key of the update files, and a made-up sysfs tree with the stick mounted.
 TEST_F(ProcessTest, ChecksAStickOfAMadeUpSysfsTreeAgainstTheLocalServices)
 {
+    if (!GEODRIFT_PROGRAM_HAS_TEST_HOOKS)
+        GTEST_SKIP() << "the program is built without the test hooks (GEODRIFT_TEST_HOOKS=OFF): it "
+                        "reads neither the made-up sysfs tree nor the local services' ports";
     TestSupport::TempDir machine;
     const std::string stick = machine.file("media/MY STICK");
     LodestarTest::WriteHeadUnitFiles(stick);

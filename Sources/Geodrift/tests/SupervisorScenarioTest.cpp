@@ -17,6 +17,7 @@
 #include "TestKeys.h"
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <Chartfix/CKeyProvider.h>
 #include <Logger/LogCapture.h>
@@ -140,7 +141,8 @@ public:
     {
         WriteStick(otherStick());
         iUsb->OnMassStorageArrival(Drive(kOtherStickId, otherStick()));
-        return QTest::qWaitFor([&] { return iUsb->IsDeviceConnected(kOtherStickId); }, 10000);
+        return QTest::qWaitFor([&] { return iUsb->IsDeviceConnected(kOtherStickId); },
+                               TestSupport::scaledMs(30000));
     }
     std::string otherStick() const { return iStick.file("other"); }
 
@@ -148,7 +150,8 @@ public:
     bool settlesIn(S aState, int aMs = 60000)
     {
         return QTest::qWaitFor(
-            [&] { return supervisor->GetState() == aState && !supervisor->IsDownloading(); }, aMs);
+            [&] { return supervisor->GetState() == aState && !supervisor->IsDownloading(); },
+            TestSupport::scaledMs(aMs));
     }
 
     // Nothing is written onto the stick and nothing is announced for a while: the finalisation
@@ -157,7 +160,7 @@ public:
     {
         for (int round = 0; round < 40; ++round) {
             const std::size_t announced = states.size();
-            QTest::qWait(1500);
+            QTest::qWait(TestSupport::scaledMs(1500));
             if (states.size() == announced && !supervisor->IsDownloading())
                 return true;
         }
@@ -241,8 +244,8 @@ TEST(SupervisorScenario, UpdatesAreOffered)
     EXPECT_EQ(scenario.supervisor->NewItemsCount(), 2);
     EXPECT_TRUE(scenario.supervisor->IsDeviceCheckComplete());
     EXPECT_EQ(scenario.supervisor->GetUsbStorageInfo().stickPath.toStdString(), scenario.stick());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return scenario.supervisor->GetUsbStorageInfo().bytesTotal > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetUsbStorageInfo().bytesTotal > 0; },
+                                TestSupport::scaledMs(30000)));
 }
 
 TEST(SupervisorScenario, ANewerApplicationIsAnnouncedAfterTheDerivedState)
@@ -352,8 +355,8 @@ TEST(SupervisorScenario, FilesBeingWrittenWhenTheCheckIsRetriedAreWrittenForTheN
     scenario.supervisor->SetState(S::ErrorConnectionLost);
     scenario.supervisor->onUserRetryDeviceChecking();
 
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return scenario.supervisor->GetState() != S::CheckingForChartfixes; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetState() != S::CheckingForChartfixes; },
+                                TestSupport::scaledMs(60000)));
     ASSERT_TRUE(scenario.quiet());
     ExpectTheStickChecksOut(scenario.updateFolder());
 }
@@ -446,8 +449,8 @@ TEST(SupervisorScenario, AStickPulledDuringAFetch)
     // reported it yet).
     std::filesystem::rename(scenario.stick(), scenario.stick() + ".gone");
     scenario.pull();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::ErrorUsbRemoved; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::ErrorUsbRemoved; },
+                                TestSupport::scaledMs(30000)));
     EXPECT_TRUE(scenario.supervisor->GetDownloadedPackagesWithState().isEmpty());
     WriteStick(scenario.stick());
     const std::string other = TreeOf(scenario.stick());
@@ -455,7 +458,7 @@ TEST(SupervisorScenario, AStickPulledDuringAFetch)
     // The service answers at full speed again: an engine still at work would go on there.
     scenario.mirror().server().control(R"({"reset": true})");
     scenario.noneLeft();
-    QTest::qWait(3000);
+    QTest::qWait(TestSupport::scaledMs(3000));
     EXPECT_EQ(scenario.supervisor->GetState(), S::ErrorUsbRemoved);
     EXPECT_EQ(TreeOf(scenario.stick()), other) << "nothing was written onto the other stick";
 
@@ -475,7 +478,8 @@ TEST(SupervisorScenario, TheStickInUseIsPulledWhileIdleAndTheOtherIsChecked)
 
     const std::size_t pulledAt = scenario.states.size();
     scenario.pull();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.stateChanges(pulledAt).size() >= 4; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.stateChanges(pulledAt).size() >= 4; },
+                                TestSupport::scaledMs(60000)));
     ASSERT_TRUE(scenario.settlesIn(S::ChartfixesAvailable));
     EXPECT_EQ(scenario.stateChanges(pulledAt), States({0, 1, 8, 11}));
     EXPECT_EQ(scenario.supervisor->stickPath().toStdString(), scenario.otherStick());
@@ -497,8 +501,8 @@ TEST(SupervisorScenario, TheStickInUseIsPulledDuringAFetchAndTheOtherIsCheckedAf
 
     const std::size_t pulledAt = scenario.states.size();
     scenario.pull();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::ErrorUsbRemoved; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::ErrorUsbRemoved; },
+                                TestSupport::scaledMs(30000)));
     scenario.mirror().server().control(R"({"reset": true})");
     // Whatever the removal has set going is carried out: no check starts.
     QCoreApplication::processEvents();
@@ -506,7 +510,8 @@ TEST(SupervisorScenario, TheStickInUseIsPulledDuringAFetchAndTheOtherIsCheckedAf
     EXPECT_EQ(scenario.supervisor->GetState(), S::ErrorUsbRemoved);
 
     scenario.supervisor->onUserSetIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.stateChanges(pulledAt).size() >= 5; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.stateChanges(pulledAt).size() >= 5; },
+                                TestSupport::scaledMs(60000)));
     ASSERT_TRUE(scenario.settlesIn(S::ChartfixesAvailable));
     EXPECT_EQ(scenario.stateChanges(pulledAt), States({7, 0, 1, 8, 11}));
     EXPECT_EQ(scenario.supervisor->stickPath().toStdString(), scenario.otherStick());
@@ -537,7 +542,7 @@ TEST(SupervisorEnd, BeforeAnyStick)
     // loaded machine and the sanitizers: it fails when a thread is waited for without end.
     const auto start = std::chrono::steady_clock::now();
     scenario.supervisor.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::scaled(std::chrono::seconds(15)));
     EXPECT_TRUE(fullMapEnded) << "the full-map thread still ran when the supervisor was gone";
     EXPECT_TRUE(fullMapThread.isNull());
     EXPECT_FALSE(libraryStarted);
@@ -551,11 +556,12 @@ TEST(SupervisorEnd, WhileAStickIsChecked)
                            TestSupport::readFile(scenario.updateFolder() + "/CHECKSUMS.MD5") +
                                "00000000000000000000000000000000  ./BIG.NDS\n");
     scenario.plugIn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::CheckingUsb; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetState() == S::CheckingUsb; },
+                                TestSupport::scaledMs(30000)));
     QTest::qWait(200);
     const auto start = std::chrono::steady_clock::now();
     scenario.supervisor.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::scaled(std::chrono::seconds(3)));
 }
 
 // A finalisation under way writes its files before the supervisor is gone: the stick checks out.

@@ -13,6 +13,7 @@
 #include <Logger/LogCapture.h>
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -624,7 +625,7 @@ TEST_F(SupervisorTest, FullMapQuestionsAboutPendingUpdates)
 
     // The answer reaches the manager on its own thread.
     emit fullMap->SendReportMapSpace();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fullMap->calls().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fullMap->calls().isEmpty(); }, TestSupport::scaledMs(30000)));
     EXPECT_EQ(fullMap->calls(), QStringList{"OnSendReportMapSpace 1420"}); // (700 + 10) twice
 
     engine->calls.clear();
@@ -698,11 +699,11 @@ TEST_F(SupervisorTest, ADismissWhileJobsRunIsConsumedByTheNextFinalisation)
     // A full stick's answers first wait for a removal that does not come.
     emit engine->UpdateActionsCheckSums(NChartfix::EErrorNoStorageSpace, false);
     emit engine->FileTreeFinalized(NChartfix::EErrorNoStorageSpace, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !supervisor->IsDownloading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !supervisor->IsDownloading(); }, TestSupport::scaledMs(30000)));
     EXPECT_TRUE(StatesOf(states).empty());
     emit engine->UpdateActionsCheckSums(NChartfix::EErrorNoStorageSpace, false);
     emit engine->FileTreeFinalized(NChartfix::EErrorNoStorageSpace, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty(); }, TestSupport::scaledMs(30000)));
     EXPECT_EQ(StatesOf(states), std::vector<int>{6});
 }
 
@@ -848,7 +849,8 @@ TEST_F(SupervisorTest, EndsOfAFullMapDownload)
         QSignalSpy status(fresh.supervisor.get(), &ScreenSupervisor::sendDownloadStatusChanged);
         c.end(fresh);
         // A failure on a stick that seems present first waits for a removal.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !fresh.supervisor->IsFullMapDownloading(); }, 20000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fresh.supervisor->IsFullMapDownloading(); },
+                                    TestSupport::scaledMs(30000)))
             << c.name;
         EXPECT_EQ(fresh.supervisor->GetState(), c.expected) << c.name;
         EXPECT_EQ(status.count(), 1) << c.name;
@@ -907,12 +909,13 @@ TEST(SupervisorRemoval, AFailedWriteEndsInRemovedWhicheverReportComesFirst)
             if (order == FailureThenPull)
                 world.pullStick();
             const S expected = order == FailureOnly ? work.failed : S::ErrorUsbRemoved;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return world.supervisor->GetState() == expected; }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return world.supervisor->GetState() == expected; },
+                                        TestSupport::scaledMs(30000)));
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     return !world.supervisor->IsDownloading() && !world.supervisor->IsFullMapDownloading();
                 },
-                20000));
+                TestSupport::scaledMs(30000)));
             EXPECT_EQ(world.supervisor->GetState(), expected);
         }
     }
@@ -940,7 +943,7 @@ TEST_F(SupervisorTest, TheStickIsReadEverySecondWhileADownloadWritesOntoIt)
         QSignalSpy readings(fresh.supervisor.get(), &ScreenSupervisor::sendUsbStorageInfoChanged);
         fresh.checkStick(stick.path());
         EXPECT_TRUE(fresh.supervisor->GetUsbStorageInfo().pending);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return readings.count() == 1; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readings.count() == 1; }, TestSupport::scaledMs(30000)));
         const StickStorage first = fresh.supervisor->GetUsbStorageInfo();
         EXPECT_FALSE(first.pending);
         EXPECT_TRUE(first.valid && first.ready);
@@ -951,7 +954,8 @@ TEST_F(SupervisorTest, TheStickIsReadEverySecondWhileADownloadWritesOntoIt)
 
         c.download(fresh, true);
         EXPECT_TRUE(timer->isActive());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return readings.count() >= 4; }, 20000)) << readings.count();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readings.count() >= 4; }, TestSupport::scaledMs(30000)))
+            << readings.count();
 
         c.download(fresh, false);
         EXPECT_FALSE(timer->isActive());
@@ -970,7 +974,8 @@ TEST_F(SupervisorTest, TheStickFiguresFallAsADownloadFillsTheStick)
         path.constData(), [](const char* aPath) { ::umount2(aPath, MNT_DETACH); });
 
     checkStick(mountPoint.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !supervisor->GetUsbStorageInfo().pending; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !supervisor->GetUsbStorageInfo().pending; },
+                                TestSupport::scaledMs(30000)));
     const StickStorage empty = supervisor->GetUsbStorageInfo();
     EXPECT_EQ(empty.bytesTotal, 16 * 1024 * 1024);
     supervisor->SetFullMapDownloading(true);
@@ -981,7 +986,8 @@ TEST_F(SupervisorTest, TheStickFiguresFallAsADownloadFillsTheStick)
     ASSERT_EQ(map.write(QByteArray(written, 'm')), written);
     map.close();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return supervisor->GetUsbStorageInfo().bytesFree <= empty.bytesFree - written; }, 20000))
+        [&] { return supervisor->GetUsbStorageInfo().bytesFree <= empty.bytesFree - written; },
+        TestSupport::scaledMs(30000)))
         << supervisor->GetUsbStorageInfo().bytesFree << " of " << empty.bytesFree;
     EXPECT_EQ(supervisor->GetUsbStorageInfo().bytesTotal, empty.bytesTotal);
 }
@@ -998,7 +1004,8 @@ TEST(StickStorageReader, RequestsWhileAReadRunsAskForOneMoreRead)
                      [&answers](const StickStorage& aStorage) { answers << aStorage.stickPath; });
     for (int request = 0; request < 10; ++request)
         reader.Read(stick.path());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 20000)) << answers.size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, TestSupport::scaledMs(30000)))
+        << answers.size();
     EXPECT_FALSE(QTest::qWaitFor([&] { return answers.size() > 2; }, 500)) << answers.size();
     EXPECT_EQ(answers, QStringList({stick.path(), stick.path()}));
 }
@@ -1038,7 +1045,8 @@ TEST_F(SupervisorTest, TheLocaleReachesTheFullMapManagerOnItsThread)
     QThread* managerThread = fullMap->thread();
     ASSERT_NE(managerThread, QThread::currentThread()) << "the manager lives on a thread of its own";
     emit supervisor->localeChanged("de_DE");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fullMap->calls().contains("OnLocaleChanged de_DE"); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fullMap->calls().contains("OnLocaleChanged de_DE"); },
+                                TestSupport::scaledMs(30000)));
     EXPECT_EQ(fullMap->localeThread(), managerThread);
 }
 

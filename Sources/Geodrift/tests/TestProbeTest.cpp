@@ -2,6 +2,8 @@
 // is, whether it is shown and enabled, and its text; it listens only in a private runtime folder.
 #include "testhooks/TestProbe.h"
 
+#include "TimeScale.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -57,11 +59,11 @@ QStringList ask(const QString& socketPath, const QList<QByteArray>& requests)
     std::thread client([&] {
         QLocalSocket socket;
         socket.connectToServer(socketPath);
-        if (socket.waitForConnected(3000)) {
+        if (socket.waitForConnected(TestSupport::scaledMs(30000))) {
             for (const QByteArray& request : requests) {
                 socket.write(request + '\n');
-                socket.waitForBytesWritten(3000);
-                while (!socket.canReadLine() && socket.waitForReadyRead(3000)) {
+                socket.waitForBytesWritten(TestSupport::scaledMs(30000));
+                while (!socket.canReadLine() && socket.waitForReadyRead(TestSupport::scaledMs(30000))) {
                 }
                 if (!socket.canReadLine())
                     break;

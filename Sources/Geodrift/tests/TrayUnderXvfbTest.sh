@@ -28,9 +28,21 @@ fi
 program=$2
 out=$3
 fail() { echo "FAILED: $*"; import -window root "$out/failure.png" || true; exit 1; }
-# Polls a command every 0.1 s, up to $2 tries (twenty seconds by default: beside the other tests'
-# Xvfb runs, trayer once took longer than five to show its panel).
-wait_for() { for _ in $(seq "${2:-200}"); do if eval "$1" >/dev/null 2>&1; then return 0; fi; sleep 0.1; done; return 1; }
+# Deadlines are stretched by GEODRIFT_TEST_TIME_SCALE (a factor, 1 unless set).
+scale=${GEODRIFT_TEST_TIME_SCALE:-1}
+[[ $scale =~ ^[0-9]*\.?[0-9]+$ ]] && awk -v f="$scale" 'BEGIN { exit !(f > 0) }' ||
+    { echo "GEODRIFT_TEST_TIME_SCALE=$scale is no factor above 0"; exit 1; }
+# Polls a command every 0.1 s until it succeeds or $2 seconds (times the factor; thirty by default:
+# beside the other tests' Xvfb runs, trayer once took longer than five to show its panel) are over.
+wait_for() {
+    local deadline
+    deadline=$(($(date +%s) + $(awk -v s="${2:-30}" -v f="$scale" 'BEGIN { printf "%d", s * f + 1 }')))
+    while :; do
+        if eval "$1" >/dev/null 2>&1; then return 0; fi
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
 
 openbox >/dev/null 2>&1 &
 wait_for 'xwininfo -root -tree | grep -q "\"Openbox\""' || fail "openbox did not start"
@@ -86,7 +98,7 @@ check_popup() {
         fi
         popup=
         xdotool mousemove "$x" "$y" click 1
-        wait_for '[ -n "$(new_window)" ]' 20 || true
+        wait_for '[ -n "$(new_window)" ]' 2 || true
     done
     [ -n "$popup" ] || fail "$name: a left click on the icon showed no pop-up that stayed under the pointer"
     import -window root "$out/$name.png"
@@ -134,8 +146,7 @@ run_in() {
 
     open_menu $((x + w / 2)) $((y + h / 2)) || fail "$name: a right click opened no menu"
     xdotool key Down Down Return
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! wait_for "! kill -0 $pid"; then
         kill "$pid"
         fail "$name: \"Quit\" did not end the program"
     fi

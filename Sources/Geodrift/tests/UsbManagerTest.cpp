@@ -9,6 +9,7 @@
 #include "TempDir.h"
 
 #include "QtPrinters.h"
+#include "TimeScale.h"
 
 #include <Scoutline/Scoutline.h>
 
@@ -118,9 +119,9 @@ protected:
     }
 
     // The reports once count have come and nothing more follows for a moment.
-    std::vector<std::string> settle(size_t aCount, int aDeadlineMs = 10000)
+    std::vector<std::string> settle(size_t aCount, int aDeadlineMs = 30000)
     {
-        (void)QTest::qWaitFor([&] { return reports.size() >= aCount; }, aDeadlineMs);
+        (void)QTest::qWaitFor([&] { return reports.size() >= aCount; }, TestSupport::scaledMs(aDeadlineMs));
         QTest::qWait(150);
         return reports;
     }
@@ -170,7 +171,7 @@ TEST_F(UsbManagerTest, WhileAValidStickIsInUseArrivalsWaitForItsRemoval)
     arrive(1, "a", Kind::Valid);
     settle(2);
     arrive(2, "b", Kind::Valid);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.IsDeviceConnected(2); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.IsDeviceConnected(2); }, TestSupport::scaledMs(30000)));
     manager.OnResumeUsbCheck(); // nothing while a stick is in use
     QTest::qWait(150);
     EXPECT_EQ(reports, Signals({"started", "complete 0 a 1"})) << "the stick in use is not interrupted";
@@ -250,7 +251,8 @@ TEST_F(UsbManagerTest, AStickPulledDuringItsWalkLeavesTheResultToTheStickThatSta
     const Scoutline::DeviceProperties a = Drive(2, MakeSlowStick(sticks, "a", "1G"));
     const long long readBefore = TestSupport::bytesRead();
     std::thread([&] { manager.OnMassStorageArrival(a); }).join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TestSupport::bytesRead() - readBefore > (64LL << 20); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TestSupport::bytesRead() - readBefore > (64LL << 20); },
+                                TestSupport::scaledMs(30000)))
         << "a's walk did not start";
     remove(2);
     // The rest of a's walk: its 1 GiB is read to its end.
@@ -318,16 +320,16 @@ TEST(UsbManagerDiscovery, FindsAndChecksAStickOfAMadeUpSysfsTree)
                          });
         QObject::connect(&manager, &IUsbManager::TargetUsbRemoved, [&] { reports.push_back("removed"); });
         manager.OnStartUsbDiscovery();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, TestSupport::scaledMs(30000)));
         EXPECT_TRUE(manager.IsDeviceConnected(id));
 
         sysfs.writeMounts({});
         sysfs.removeDevice(device);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() == 2; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() == 2; }, TestSupport::scaledMs(30000)));
         EXPECT_FALSE(manager.IsDeviceConnected(id));
 
         device = plug();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() == 3; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() == 3; }, TestSupport::scaledMs(30000)));
         EXPECT_TRUE(manager.IsDeviceConnected(id));
     }
     qunsetenv("GEODRIFT_TEST_SYSFS_ROOT");

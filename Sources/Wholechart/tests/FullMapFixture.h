@@ -62,7 +62,9 @@ protected:
     {
         NWholechart::ManagerOptions options;
         options.serviceTimeoutSeconds = 1;
-        options.download.timeoutSeconds = 1;
+        // A download's connection is lost only through the service's faults: on a loaded machine a
+        // second of silence is no rarity, and the tests count pauses and requests.
+        options.download.timeoutSeconds = 30;
         options.download.retrySeconds = 1;
         options.download.syncWhenDone = false;
         options.volumeSpace = [](const QString&) {

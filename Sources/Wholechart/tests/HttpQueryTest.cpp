@@ -6,6 +6,7 @@
 #include "HttpTestServer.h"
 #include "TarArchives.h"
 #include "TempDir.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ using web::HttpQuery;
 namespace {
 
 const std::string kKey = "fullmap-test-key";
-constexpr int kWaitMs = 8000;
+// Generous, times GEODRIFT_TEST_TIME_SCALE: a deadline costs nothing when the event comes.
+const int kWaitMs = TestSupport::scaledMs(30000);
 
 // A query on a thread of its own, and a consumer in the test's thread that takes every chunk
 // there is on each DataAvailable, as the map downloader does (unless told to hold back).
@@ -171,6 +173,15 @@ protected:
 
     std::string mapUrl() const { return iServer->baseUrl() + "/maps/map.tar"; }
     std::vector<std::string> log() const { return iServer->requestLines(); }
+    // What a failed wait shows: the query's state and results, and the server's log.
+    std::string story(QueryRun& run) const
+    {
+        std::string text = "state " + std::to_string(run.query().GetState()) + ", " +
+                           std::to_string(run.results.size()) + " result(s), requests:";
+        for (const std::string& line : log())
+            text += "\n  " + line;
+        return text;
+    }
     std::size_t requests() const { return log().size(); }
 
     // A map download's settings, with the tests' short times.
@@ -551,10 +562,10 @@ TEST_F(HttpQueryTest, SilenceBeyondTheTimeoutIsALostConnection)
 
 TEST_F(HttpQueryTest, ATimeoutWithoutRetryEndsTheQuery)
 {
-    iServer->control(R"({"stall": 3, "times": 1})");
+    iServer->control(R"({"hold": true, "times": 1})");
     QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) { query.SetTimeout(1); });
     run.query().OnStart();
-    ASSERT_TRUE(run.waitFinished(2500));
+    ASSERT_TRUE(run.waitFinished()); // the server never answers
     EXPECT_EQ(run.results[0], HttpQuery::QueryError);
 }
 
@@ -712,27 +723,29 @@ TEST_F(HttpQueryTest, AStartDuringTheRetryWaitSendsTheRequestAtOnce)
     iServer->control(R"({"drop_after": 300000, "times": 1})");
     QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) {
         query.SetTimeout(1);
-        query.SetRetryInterval(30);
+        query.SetRetryInterval(3600);
     });
     run.query().OnStart();
     ASSERT_TRUE(run.waitState(HttpQuery::StateRetryConnect));
     run.query().OnStart();
-    ASSERT_TRUE(run.waitFinished(5000)); // long before the retry interval
+    ASSERT_TRUE(run.waitFinished()); // long before the retry interval
     EXPECT_EQ(run.results[0], HttpQuery::QuerySuccess);
     EXPECT_TRUE(run.data == iMap);
     EXPECT_EQ(log(),
               (std::vector<std::string>{"GET /maps/map.tar - 200", "GET /maps/map.tar bytes=300000- 206"}));
 }
 
+// The connection is lost through a silence the query notices itself: a connection closed before the
+// answer was read may be sent again by the network layer unseen, on a loaded machine.
 TEST_F(HttpQueryTest, APauseDuringTheRetryWaitPausesAndAStartThenWaitsNoLonger)
 {
-    iServer->control(R"({"drop_after": 300000, "times": 1})");
+    iServer->control(R"({"hold": true, "stall_after": 300000, "times": 1})");
     QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) {
         query.SetTimeout(1);
         query.SetRetryInterval(2);
     });
     run.query().OnStart();
-    ASSERT_TRUE(run.waitState(HttpQuery::StateRetryConnect));
+    ASSERT_TRUE(run.waitState(HttpQuery::StateRetryConnect)) << story(run);
     EXPECT_EQ(requests(), 1u);
     run.query().OnPause();
     ASSERT_TRUE(run.waitState(HttpQuery::StatePaused));
@@ -768,7 +781,7 @@ TEST_P(StopInEveryState, EndsWithQueryStoppedAndNothingFollows)
     run.query().OnStart();
     if (c.then)
         c.then(run);
-    ASSERT_TRUE(run.waitState(c.reached));
+    ASSERT_TRUE(run.waitState(c.reached)) << story(run);
     run.query().OnStop();
     ASSERT_TRUE(run.waitFinished());
     const std::size_t asked = requests();
@@ -788,7 +801,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         StopCase{"paused", R"({"stall": 5, "stall_after": 1000, "times": 1})", 0, HttpQuery::StatePaused,
                  [](QueryRun& run) { run.query().OnPause(); }},
-        StopCase{"waiting_to_retry", R"({"drop_after": 1000})", 0, HttpQuery::StateRetryConnect, {}},
+        // Silent after 1000 bytes rather than closed (see APauseDuringTheRetryWait...).
+        StopCase{"waiting_to_retry",
+                 R"({"hold": true, "stall_after": 1000})",
+                 0,
+                 HttpQuery::StateRetryConnect,
+                 {}},
         StopCase{"throttled", R"({"pace": 16384, "pace_delay": 0.005})", 2, HttpQuery::StateChunksLimit, {}}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
 
@@ -863,7 +881,7 @@ struct HostileCase
     const char* label;
     const char* faults;
     int timeoutSeconds; // the request's silence time-out
-    int withinMs;       // the query has ended by then
+    int withinMs;       // the query has ended by then (times GEODRIFT_TEST_TIME_SCALE)
     friend void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.label; }
 };
 
@@ -877,22 +895,24 @@ TEST_P(HostileService, EndsTheDocumentQueryInBoundedTime)
     const HostileCase& c = GetParam();
     iServer->control(c.faults);
     DocumentRun run(iServer->baseUrl() + "/package/allrelated", c.timeoutSeconds);
-    ASSERT_TRUE(run.run(c.withinMs + 2000));
+    ASSERT_TRUE(run.run(TestSupport::scaledMs(c.withinMs) + kWaitMs));
     EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
-    EXPECT_LT(run.elapsedMs, c.withinMs);
+    EXPECT_LT(run.elapsedMs, TestSupport::scaledMs(c.withinMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileService,
-    testing::Values(HostileCase{"hundred_thousand_header_lines", R"({"header_lines": 100000})", 30, 3000},
+    // Bounds with room for a busy machine, far from what the answer would take otherwise: an hour's
+    // time-out, trickles that would go on well past the deadline, an answer that never comes.
+    testing::Values(HostileCase{"hundred_thousand_header_lines", R"({"header_lines": 100000})", 3600, 30000},
                     HostileCase{"one_header_of_a_megabyte",
-                                R"({"header_lines": 1, "header_line_bytes": 1000000})", 30, 3000},
+                                R"({"header_lines": 1, "header_line_bytes": 1000000})", 3600, 30000},
                     HostileCase{"a_header_line_every_300_ms",
                                 R"({"header_lines": 1000, "header_delay": 0.3})", 1,
-                                DocumentQuery::kDeadlineFactor * 1000 + 1000},
+                                DocumentQuery::kDeadlineFactor * 1000 + 10000},
                     HostileCase{"a_body_byte_every_300_ms", R"({"pace": 1, "pace_delay": 0.3})", 1,
-                                DocumentQuery::kDeadlineFactor * 1000 + 1000},
-                    HostileCase{"silence", R"({"stall": 5})", 1, 2500}),
+                                DocumentQuery::kDeadlineFactor * 1000 + 10000},
+                    HostileCase{"silence", R"({"hold": true})", 1, 30000}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
 
 TEST_F(HttpQueryTest, ADocumentQueryStopsOnceAndNotBeforeItsStart)

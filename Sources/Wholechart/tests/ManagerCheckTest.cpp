@@ -2,6 +2,7 @@
 #include "FullMapFixture.h"
 
 #include "CaseName.h"
+#include "TimeScale.h"
 
 #include <Logger/LogCapture.h>
 #include <Wholechart/GatewayKeys.h>
@@ -39,7 +40,7 @@ TEST_F(ManagerCheckTest, ACheckOffersTheNewestPackageOnceTheMapSpaceIsKnown)
     run.manager->OnStartCheck();
     ASSERT_TRUE(run.waitFor([&] { return !run.events.empty(); }));
     EXPECT_EQ(run.events, std::vector<std::string>{"report map space"});
-    QTest::qWait(100);
+    QTest::qWait(TestSupport::scaledMs(100));
     EXPECT_TRUE(run.checks.empty()); // open until the application answers
     run.manager->OnSendReportMapSpace(1234);
     ASSERT_TRUE(run.waitFor([&] { return !run.checks.empty(); }));
@@ -167,7 +168,7 @@ TEST_P(CheckFailures, EndTheCheckWithTheirResult)
     GetParam().arrange(stick(), iService);
     ManagerRun run(settings(), options());
     ASSERT_TRUE(run.check(stickRoot()));
-    QTest::qWait(200);
+    QTest::qWait(TestSupport::scaledMs(200));
     EXPECT_EQ(run.checks, std::vector<IManager::Result>{GetParam().expected});
     EXPECT_TRUE(run.manager->GetMaps().isEmpty());
 }
@@ -237,7 +238,7 @@ TEST_F(ManagerCheckTest, AStopDuringACheckEndsItWithoutASignal)
     run.manager->OnUpdateInstallationPackagePrefix(stickRoot());
     run.manager->OnStartCheck();
     run.manager->OnStop();
-    QTest::qWait(1500);
+    QTest::qWait(TestSupport::scaledMs(1500));
     EXPECT_TRUE(run.checks.empty());
     EXPECT_TRUE(run.events.empty());
     EXPECT_TRUE(run.manager->GetMaps().isEmpty());
@@ -265,7 +266,7 @@ TEST_F(ManagerCheckTest, ALanguageChangeAfterTheStickWentBringsNoMapBack)
     run.manager->OnStop();
     run.manager->OnLocaleChanged("de_DE"); // the service client still asks for the names
     ASSERT_TRUE(run.waitFor([&] { return requestsTo("/package/localedata").size() > before; }));
-    QTest::qWait(200);
+    QTest::qWait(TestSupport::scaledMs(200));
     run.sync();
     EXPECT_TRUE(run.manager->GetMaps().isEmpty());
 }
@@ -338,7 +339,7 @@ TEST_F(ManagerCheckTest, TheKeysComeFromTheDeploymentAndAreNeverLogged)
         ASSERT_TRUE(run.check(stickRoot()));
         ASSERT_TRUE(run.download(kPackage));
         run.manager->OnUpdateCheck("CP-APP-1.0.0", "1.0.0");
-        QTest::qWait(300);
+        QTest::qWait(TestSupport::scaledMs(300));
     }
     ASSERT_FALSE(capture.entries().empty());
     for (const auto& entry : capture.entries()) {

@@ -4,6 +4,7 @@
 #include "FullMapFixture.h"
 
 #include "CaseName.h"
+#include "TimeScale.h"
 
 #include <Logger/LogCapture.h>
 #include <Wholechart/Wholechart.h>
@@ -105,7 +106,7 @@ TEST_F(ManagerDownloadTest, AnInterruptedDownloadResumesWhereItStopped)
     expectResumed(mapRequests(), 206);
 }
 
-// A byte every 100 ms never lets the time-out of silence (1 s here) run out; below the minimum
+// A byte every 100 ms never lets the time-out of silence (30 s here) run out; below the minimum
 // rate the connection counts as lost, and the retry brings the rest.
 TEST_F(ManagerDownloadTest, ADrippingArchiveCountsAsALostConnectionAndIsResumed)
 {
@@ -240,9 +241,9 @@ TEST_F(ManagerDownloadTest, APausedDownloadWaitsAndThenContinuesFromItsPosition)
     run->manager->OnPauseDownload(kPackage);
     run->sync();
     EXPECT_EQ(run->map(kPackage).state, MapInfo::MapPaused);
-    QTest::qWait(400);
+    QTest::qWait(TestSupport::scaledMs(1000)); // reports under way before the pause arrive
     const qint64 paused = run->lastReceived;
-    QTest::qWait(400);
+    QTest::qWait(TestSupport::scaledMs(1000));
     EXPECT_EQ(run->lastReceived, paused); // nothing arrives while paused
     EXPECT_EQ(mapRequests().size(), 1u);
     EXPECT_TRUE(run->downloads.empty());
@@ -312,7 +313,7 @@ TEST_F(ManagerDownloadTest, AStopDuringADownloadDropsItWithoutASignal)
     iService.server().control(R"({"reset": true})");
     ASSERT_TRUE(run->check(stickRoot()));
     ASSERT_TRUE(run->download(kPackage));
-    QTest::qWait(300);
+    QTest::qWait(TestSupport::scaledMs(300));
     EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess});
     EXPECT_TRUE(unpackedLikeTar());
     EXPECT_EQ(run->map(kPackage).state, MapInfo::MapDownloaded);
@@ -341,14 +342,14 @@ TEST_F(ManagerDownloadTest, ACheckDuringADownloadLeavesItsMetadataAlone)
 TEST_F(ManagerDownloadTest, AStartWhileWaitingToRetryReconnectsAtOnce)
 {
     auto runOptions = options();
-    runOptions.download.retrySeconds = 60;
+    runOptions.download.retrySeconds = 3600;
     auto run = checkedManager(runOptions);
     iService.server().control(R"({"only_path": "/maps/", "drop_after": 300000, "times": 1})");
     run->manager->OnStartDownload(kPackage);
     ASSERT_TRUE(run->waitFor([&] { return run->pauses == 1; }));
     EXPECT_EQ(run->map(kPackage).state, MapInfo::MapInterrupted);
     run->manager->OnStartDownload(kPackage);
-    ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); }, 10000)); // not a minute
+    ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); })); // not an hour
     EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess});
     EXPECT_TRUE(unpackedLikeTar());
 }
@@ -401,9 +402,14 @@ TEST_P(Endings, EndEveryThreadCleanlyAtEveryStage)
     const EndingCase& c = GetParam();
     auto runOptions = options();
     runOptions.download.retrySeconds = 60;
+    // The connection is lost through a silence the download notices itself: a connection closed
+    // before the answer was read may be sent again by the network layer unseen, on a loaded machine.
+    if (c.stage == Stage::RetryWait)
+        runOptions.download.timeoutSeconds = 1;
     auto run = checkedManager(runOptions);
     if (c.stage == Stage::RetryWait)
-        iService.server().control(R"({"only_path": "/maps/", "drop_after": 300000, "times": 1})");
+        iService.server().control(
+            R"({"only_path": "/maps/", "hold": true, "stall_after": 300000, "times": 1})");
     else if (c.stage != Stage::Completed)
         iService.server().control(R"({"only_path": "/maps/", "pace": 65536, "pace_delay": 0.05})");
     if (c.stage == Stage::Completed) {
@@ -517,7 +523,7 @@ struct NameFailure
 const NameFailure kNameFailures[] = {
     {"Status500", R"({"only_path": "/package/localedata", "status": 500})"},
     {"NotFound", R"({"only_path": "/package/localedata", "status": 404})"},
-    {"SilentBeyondTheTimeout", R"({"only_path": "/package/localedata", "stall": 3})"},
+    {"SilentBeyondTheTimeout", R"({"only_path": "/package/localedata", "hold": true})"},
     {"Down", R"({"only_path": "/package/localedata", "hang_up": true})"},
 };
 
@@ -538,14 +544,15 @@ TEST_P(FailedNameRequests, LeaveTheMapsAndTheStickAlone)
 {
     const NameFailure& failure = std::get<0>(GetParam());
     const MapState state = std::get<1>(GetParam()).first;
-    // The archive comes from a server of its own that holds it back while the names fail.
+    // The archive comes from a server of its own that holds it back while the names fail, until
+    // the end.
     TestSupport::FullMapService archives;
     iService.offer(package(), archives.map("map.tar", iWork.file("map.tar")), "North America");
     auto runOptions = options();
     runOptions.download.timeoutSeconds = 30;
     auto run = checkedManager(runOptions);
     if (state == MapState::Downloading || state == MapState::Paused) {
-        archives.server().control(R"({"stall": 3, "stall_after": 100000, "times": 1})");
+        archives.server().control(R"({"hold": true, "stall_after": 100000, "times": 1})");
         run->manager->OnStartDownload(kPackage);
         ASSERT_TRUE(run->waitFor([&] { return !archives.server().requestLines().empty(); }));
         if (state == MapState::Paused)
@@ -555,7 +562,7 @@ TEST_P(FailedNameRequests, LeaveTheMapsAndTheStickAlone)
     }
     // What was reported before the pause has arrived too (it may show the map downloading).
     run->sync();
-    QTest::qWait(200);
+    QTest::qWait(TestSupport::scaledMs(200));
     run->sync();
     const MapInfo::State expected = run->map(kPackage).state;
     EXPECT_EQ(expected == MapInfo::MapAvailable, state == MapState::Available);
@@ -569,7 +576,7 @@ TEST_P(FailedNameRequests, LeaveTheMapsAndTheStickAlone)
         return log.contains("MetadataDownloader::UpdateState()", "metadata downloaded successfully");
     }));
     run->sync();
-    QTest::qWait(100);
+    QTest::qWait(TestSupport::scaledMs(100));
     run->sync();
 
     const auto maps = run->manager->GetMaps();
@@ -583,6 +590,7 @@ TEST_P(FailedNameRequests, LeaveTheMapsAndTheStickAlone)
     EXPECT_EQ(run->checks.size(), 1u); // no CheckComplete
 
     iService.server().control(R"({"reset": true})");
+    archives.server().control(R"({"reset": true})");
     if (state == MapState::Available || state == MapState::Paused)
         run->manager->OnStartDownload(kPackage);
     if (state != MapState::Downloaded) {

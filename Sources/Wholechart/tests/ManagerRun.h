@@ -2,6 +2,8 @@
 
 #include "manager/Manager.h"
 
+#include "TimeScale.h"
+
 #include <Wholechart/Wholechart.h>
 
 #include <QCoreApplication>
@@ -23,7 +25,8 @@ namespace WholechartTests {
 class ManagerRun : public QObject
 {
 public:
-    static constexpr int kWaitMs = 10000;
+    // Generous: a busy machine has taken over ten seconds for a pause (times GEODRIFT_TEST_TIME_SCALE).
+    static constexpr int kWaitMs = 60000;
 
     ManagerRun(const NWholechart::Settings& settings, const NWholechart::ManagerOptions& options,
                const QString& locale = "en_GB")
@@ -109,7 +112,7 @@ public:
 
     bool waitFor(const std::function<bool()>& condition, int ms = kWaitMs)
     {
-        return QTest::qWaitFor(condition, ms);
+        return QTest::qWaitFor(condition, TestSupport::scaledMs(ms));
     }
 
     // Prefix, then check; true when the check has ended.

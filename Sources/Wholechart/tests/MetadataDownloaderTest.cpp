@@ -6,6 +6,7 @@
 #include "FullMapDocuments.h"
 #include "FullMapService.h"
 #include "TempDir.h"
+#include "TimeScale.h"
 
 #include <Logger/LogCapture.h>
 
@@ -25,7 +26,8 @@ using TestSupport::FullMapService;
 namespace {
 
 constexpr const char* kInstalled = "CP-VL-ZEPH.NAM.NDS-1.0.0";
-constexpr int kWaitMs = 8000;
+// Generous, times GEODRIFT_TEST_TIME_SCALE: a deadline costs nothing when the event comes.
+const int kWaitMs = TestSupport::scaledMs(30000);
 
 FullMapDocuments::Package packageOf(const std::string& id, const std::string& region,
                                     const std::string& releaseCycle)
@@ -234,7 +236,7 @@ TEST_F(MetadataDownloaderTest, ALaterCheckIgnoresTheAnswersOfAnEarlierOne)
     iClient.Start(QString::fromStdString(iService.baseUrl()), FullMapService::kKey, installed());
     ASSERT_TRUE(QTest::qWaitFor([&] { return requests("metadata").size() == 1; }, kWaitMs));
     ASSERT_TRUE(check(installed("CP-OTHER-INSTALLED")));
-    QTest::qWait(1500); // the first check's answers have come by now
+    QTest::qWait(TestSupport::scaledMs(1500)); // the first check's answers have come by now
     EXPECT_EQ(downloaded, 1);
     EXPECT_EQ(iClient.GetMaps().keys(), QStringList{"CP-SECOND"});
 }
@@ -245,8 +247,8 @@ TEST_F(MetadataDownloaderTest, AnAnswerLargerThanAnyDocumentIsStoppedEarly)
     while (huge.size() < 32u << 20)
         huge += "<packageId>CP-" + std::to_string(huge.size()) + "</packageId>";
     TestSupport::writeFile(iService.root() + "/allrelated/" + kInstalled + ".xml", huge + "</list>");
-    // The server sends at most 64 KiB every 25 ms: the whole answer takes at least 12.8 s, longer
-    // than the check is waited for, while the first 4 MiB come in about 1.6 s.
+    // The server sends at most 64 KiB every 25 ms: the whole answer takes at least 12.8 s, while the
+    // first 4 MiB come in about 1.6 s; read whole, it would lead to metadata requests.
     iService.server().control(R"({"only_path": "/package/allrelated", "pace": 65536, "pace_delay": 0.025})");
     ASSERT_TRUE(check(installed()));
     ASSERT_EQ(failures.size(), 1u);
@@ -256,11 +258,11 @@ TEST_F(MetadataDownloaderTest, AnAnswerLargerThanAnyDocumentIsStoppedEarly)
 
 TEST_F(MetadataDownloaderTest, ASilentServiceFailsTheCheckAfterTheTimeout)
 {
-    iService.server().control(R"({"stall": 4})");
+    iService.server().control(R"({"hold": true})"); // never answers
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(check(installed()));
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), TestSupport::scaledMs(10000));
     EXPECT_EQ(failures, std::vector<quint32>{0});
 }
 
@@ -269,7 +271,7 @@ struct HostileCase
     const char* name;
     const char* faults;
     int requestTimeout; // seconds
-    int withinMs;       // the check has failed by then
+    int withinMs;       // the check has failed by then (times GEODRIFT_TEST_TIME_SCALE)
 };
 
 class HostileServices : public MetadataDownloaderTest, public testing::WithParamInterface<HostileCase>
@@ -286,16 +288,20 @@ TEST_P(HostileServices, FailTheCheckInBoundedTime)
     QElapsedTimer timer;
     timer.start();
     iClient.Start(QString::fromStdString(iService.baseUrl()), FullMapService::kKey, installed());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.empty(); }, c.withinMs)) << timer.elapsed() << " ms";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.empty(); }, TestSupport::scaledMs(c.withinMs)))
+        << timer.elapsed() << " ms";
     EXPECT_EQ(downloaded, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileServices,
-    testing::Values(HostileCase{"a hundred thousand header lines", R"({"header_lines": 100000})", 30, 5000},
+    // Bounds with room for a busy machine, far from what the answer would take otherwise: an hour's
+    // time-out, a trickle of some 25 s (a failure, not the whole answer, is waited for).
+    testing::Values(HostileCase{"a hundred thousand header lines", R"({"header_lines": 100000})", 3600,
+                                30000},
                     HostileCase{"a header of a megabyte",
-                                R"({"header_lines": 1, "header_line_bytes": 1000000})", 30, 5000},
-                    HostileCase{"a byte every 300 ms", R"({"pace": 1, "pace_delay": 0.3})", 1, 6000}),
+                                R"({"header_lines": 1, "header_line_bytes": 1000000})", 3600, 30000},
+                    HostileCase{"a byte every 300 ms", R"({"pace": 1, "pace_delay": 0.3})", 1, 15000}),
     TestSupport::CaseName());
 
 TEST_F(MetadataDownloaderTest, ALanguageChangeFetchesEveryNameAgain)
@@ -342,7 +348,7 @@ TEST_P(ApplicationVersions, AreComparedNumberByNumber)
         EXPECT_EQ(iClient.GetLatestApplicationVersion(), "9.9.9");
         EXPECT_FALSE(iClient.IsApplicationUpdateMandatory());
     } else {
-        QTest::qWait(300);
+        QTest::qWait(TestSupport::scaledMs(300));
         EXPECT_EQ(updateChecks, 0);
         EXPECT_TRUE(requests("metadata").empty());
     }

@@ -1,10 +1,14 @@
 #include "HttpTestServer.h"
 #include "Files.h"
 #include "TempDir.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <regex>
+#include <thread>
 
 using TestSupport::HttpTestServer;
 using TestSupport::readFile;
@@ -37,9 +41,10 @@ CurlResult curl(const std::string& url, const std::string& file, const std::stri
                 const std::string& options = "")
 {
     CurlResult result;
-    result.exitCode = run("curl -s --noproxy '*' --max-time 5 " + options + " -o " + shellQuote(file) +
-                              " -w " + shellQuote(format) + " " + shellQuote(url),
-                          &result.output);
+    result.exitCode =
+        run("curl -s --noproxy '*' --max-time " + std::to_string(TestSupport::scaledMs(30000) / 1000) + " " +
+                options + " -o " + shellQuote(file) + " -w " + shellQuote(format) + " " + shellQuote(url),
+            &result.output);
     return result;
 }
 
@@ -127,6 +132,28 @@ TEST_F(UpdateServerTest, StallAfterHoldsTheBodyBack)
         curl(url("a/b.nup"), iDir.file("body"), "%{http_code} %{size_download}", "--max-time 0.5");
     EXPECT_EQ(r.exitCode, 28);
     EXPECT_EQ(r.output, "200 500");
+}
+
+TEST_F(UpdateServerTest, HoldKeepsTheBodyBackUntilTheReset)
+{
+    iServer.control(R"({"hold": true, "stall_after": 500, "times": 1})");
+    std::atomic<bool> done{false};
+    CurlResult r;
+    std::thread fetch([&] {
+        r = curl(url("a/b.nup"), iDir.file("body"), "%{http_code} %{size_download}");
+        done = true;
+    });
+    // The request is logged as its head goes out; the first 500 bytes follow, then nothing.
+    const auto deadline = std::chrono::steady_clock::now() + TestSupport::scaled(std::chrono::seconds(30));
+    while (iServer.requestLines().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(done);
+    iServer.control(R"({"reset": true})");
+    fetch.join();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, "200 300000");
+    EXPECT_TRUE(body() == iContent);
 }
 
 TEST_F(UpdateServerTest, RedirectsWhereTold)

@@ -1,5 +1,7 @@
 #include "HttpTestServer.h"
 
+#include "TimeScale.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -22,8 +24,9 @@ extern char** environ;
 namespace TestSupport {
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
-constexpr long kRequestTimeoutMs = 5000;
+// Generous: python starting beside a busy build, a control request beside a loaded server.
+const int kStartTimeoutMs = scaledMs(60000);
+const long kRequestTimeoutMs = scaledMs(30000);
 
 // Reads the first line of the child's output; empty when none came in time.
 std::string readFirstLine(int descriptor, int timeoutMs)
