@@ -34,15 +34,16 @@ function(geodrift_test_seconds variable seconds)
     set(${variable} ${scaled} PARENT_SCOPE)
 endfunction()
 
-# geodrift_add_gtest(<target> [MAIN CORE|WIDGETS] [TIMEOUT <seconds>])
+# geodrift_add_gtest(<target> [MAIN CORE|WIDGETS] [TIMEOUT <seconds>] [LABELS <label>...])
 #
 # Registers the GoogleTest cases of <target> with CTest. Every case runs headless
-# (QT_QPA_PLATFORM=offscreen) and with UTF-8 file names (LC_ALL=C.UTF-8), and may take TIMEOUT
-# seconds (300 unless given), times GEODRIFT_TEST_TIME_SCALE, as may the listing of the cases. MAIN CORE links a main that creates a QCoreApplication, MAIN WIDGETS
+# (QT_QPA_PLATFORM=offscreen) and with UTF-8 file names (LC_ALL=C.UTF-8), may take TIMEOUT
+# seconds (300 unless given), times GEODRIFT_TEST_TIME_SCALE, as may the listing of the cases, and
+# carries the LABELS (ctest -L). MAIN CORE links a main that creates a QCoreApplication, MAIN WIDGETS
 # one that creates a QApplication; without MAIN the target brings its own main (or links
 # GTest::gtest_main).
 function(geodrift_add_gtest target)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MAIN;TIMEOUT" "")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MAIN;TIMEOUT" "LABELS")
     if(ARG_MAIN STREQUAL "CORE")
         target_link_libraries(${target} PRIVATE geodrift_gtest_main_core)
     elseif(ARG_MAIN STREQUAL "WIDGETS")
@@ -56,10 +57,15 @@ function(geodrift_add_gtest target)
     geodrift_test_seconds(ARG_TIMEOUT ${ARG_TIMEOUT})
     geodrift_test_seconds(discovery_timeout 60)
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+    set(labels "")
+    if(ARG_LABELS)
+        set(labels LABELS "${ARG_LABELS}")
+    endif()
     # Parameterised cases are named by the tests themselves; the raw bytes of their values stay out.
+    # The labels go before the environment: the discovery passes its two values on as two words.
     gtest_discover_tests(${target} NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT ${discovery_timeout}
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+        PROPERTIES ${labels} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 
 # geodrift_add_library(<name> [STATIC] [BUILDING <define>] SOURCES <file>...

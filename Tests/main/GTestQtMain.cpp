@@ -1,15 +1,10 @@
 // The main of Qt test programs: a headless application object for the whole run, so that Qt's
 // event loop, timers and queued connections work, and file names decode as UTF-8.
+#include "TestApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
-#if defined(GEODRIFT_TEST_WIDGETS)
-#include <QApplication>
-using TestApplication = QApplication;
-#else
-#include <QCoreApplication>
-using TestApplication = QCoreApplication;
-#endif
 
 #include <clocale>
 

@@ -2,12 +2,13 @@
 #include "StartupTranslation.h"
 #include "config/ApplicationConfig.h"
 #include "config/Preferences.h"
-#include "config/TestHooks.h"
 #include "platform/ApplicationMutex.h"
 #include "platform/Elevation.h"
+#include "platform/LogTag.h"
 #include "platform/TerminationSignals.h"
 #include "supervisor/NdsStewardManager.h"
-#include "ui/common/TestProbe.h"
+#include "testhooks/TestHooks.h"
+#include "testhooks/TestProbe.h"
 #include "ui/tray/MainWindow.h"
 
 #include <Logger/Logger.h>
@@ -20,10 +21,7 @@
 
 namespace {
 
-void log(const char* text, Logger::LogValues level)
-{
-    Logger::LogAllowed(QStringLiteral("main"), QLatin1String(text), true, level, 0);
-}
+const QString kTag = QStringLiteral("main");
 
 } // namespace
 
@@ -49,10 +47,10 @@ int main(int argc, char* argv[])
     auto* supervisor = new NdsStewardManager();
     const bool preferencesRead = supervisor->ReadPreferences();
     if (!QSslSocket::supportsSsl())
-        log("Warning the Qt libraries do not support openssl", Logger::ELogWarning);
+        logLine(kTag, QStringLiteral("Warning the Qt libraries do not support openssl"), Logger::ELogWarning);
 
     const QString language = Preferences::instance().language();
-    log("Loading qt translations", Logger::ELogDetail);
+    logLine(kTag, QStringLiteral("Loading qt translations"), Logger::ELogDetail);
     // Lives as long as the application (which deletes it last); the main window swaps it on a
     // language change.
     auto* translator = new QTranslator(&application);
@@ -60,11 +58,11 @@ int main(int argc, char* argv[])
 
     // Never shown: the parent of the main window, which takes the supervisor as its child.
     QMainWindow hiddenParent;
-    log("creating main window", Logger::ELogDetail);
+    logLine(kTag, QStringLiteral("creating main window"), Logger::ELogDetail);
     auto* mainWindow = new MainWindow(supervisor, preferencesRead, translator, &hiddenParent);
-    log("resizing the main window", Logger::ELogDetail);
+    logLine(kTag, QStringLiteral("resizing the main window"), Logger::ELogDetail);
     hiddenParent.resize(600, 600);
-    log("starting applicaiton events", Logger::ELogDetail);
+    logLine(kTag, QStringLiteral("starting applicaiton events"), Logger::ELogDetail);
     mainWindow->start();
 
     QObject::connect(applicationMutex, SIGNAL(showExistingApp()), mainWindow, SLOT(onShowExistingApp()),
@@ -74,7 +72,7 @@ int main(int argc, char* argv[])
     TestProbe::Start(&application);
     if (TestHooks::ExitWhenStarted())
         QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
-    log("starting the application", Logger::ELogDetail);
+    logLine(kTag, QStringLiteral("starting the application"), Logger::ELogDetail);
     const int exitCode = QApplication::exec();
 
     applicationMutex->Stop();

@@ -172,7 +172,7 @@ TEST_F(SpaceBars, TheStickBarTurnsRedAtOneHundredMebibytesFree)
         EXPECT_TRUE(footer->labelUSBDriveSpace->text().endsWith(QLatin1String(c.text)))
             << footer->labelUSBDriveSpace->text().toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace"),
-                                 QStringLiteral("device location: %1").arg(c.storage.rootPath)));
+                                 QStringLiteral("device location: %1").arg(c.storage.stickPath)));
         EXPECT_EQ(log.contains(QStringLiteral("NdsMapManagementScreen::OnUpdateMemoryDriveFreeSpace"),
                                QStringLiteral("UsedSpaceProgress: Total space is zero.")),
                   c.value == 0);
@@ -184,7 +184,7 @@ TEST_F(SpaceBars, TheStickBarTurnsRedAtOneHundredMebibytesFree)
 TEST_F(SpaceBars, NoStickFiguresBeforeTheSticksFirstReading)
 {
     StickStorage pending;
-    pending.rootPath = QStringLiteral("/media/stick");
+    pending.stickPath = QStringLiteral("/media/stick");
     pending.pending = true;
     iSupervisor->setUsbStorageInfo(pending);
     NdsMapManagementScreen& screen = makeScreen();
@@ -206,7 +206,7 @@ TEST_F(SpaceBars, NoStickFiguresBeforeTheSticksFirstReading)
 
     iSupervisor->setUsbStorageReading([] {
         StickStorage unreadable;
-        unreadable.rootPath = QStringLiteral("/media/stick");
+        unreadable.stickPath = QStringLiteral("/media/stick");
         return unreadable;
     });
     screen.OnUpdateMemoryDriveFreeSpace();

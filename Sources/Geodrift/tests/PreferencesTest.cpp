@@ -2,7 +2,7 @@
 // the log-on entry that follows run at startup, and saving through a temporary so that a failed
 // save keeps the old file.
 #include "config/Preferences.h"
-#include "config/RunAtStartupEntry.h"
+#include "platform/RunAtStartupEntry.h"
 
 #include "CaseName.h"
 #include "Files.h"

@@ -243,7 +243,7 @@ TEST(SupervisorScenario, UpdatesAreOffered)
     EXPECT_EQ(scenario.stateChanges(), States({1, 8, 11}));
     EXPECT_EQ(scenario.supervisor->NewItemsCount(), 2);
     EXPECT_TRUE(scenario.supervisor->IsDeviceCheckComplete());
-    EXPECT_EQ(scenario.supervisor->GetUsbStorageInfo().rootPath.toStdString(), scenario.stick());
+    EXPECT_EQ(scenario.supervisor->GetUsbStorageInfo().stickPath.toStdString(), scenario.stick());
     EXPECT_TRUE(QTest::qWaitFor([&] { return scenario.supervisor->GetUsbStorageInfo().bytesTotal > 0; },
                                 TestSupport::scaledMs(30000)));
 }

@@ -5,7 +5,9 @@
 #include "supervisor/NdsStewardManager.h"
 
 #include "CaseName.h"
-#include "SupervisorFakes.h"
+#include "FakeFullMapManager.h"
+#include "FakeStickEngine.h"
+#include "FakeUsbManager.h"
 #include "support/PackageRecords.h"
 
 #include <Logger/LogCapture.h>
@@ -50,6 +52,24 @@ std::vector<int> StatesOf(const QSignalSpy& aSpy)
     for (const QList<QVariant>& arguments : aSpy)
         states.push_back(static_cast<int>(arguments.at(0).value<ApplicationState>()));
     return states;
+}
+
+// A map the full-map manager offers, of that version.
+void offerMap(FakeFullMapManager& aManager, const QString& aId, const QString& aVersion, bool aMandatory)
+{
+    NWholechart::MapInfo map =
+        FakeFullMapManager::map(aId, NWholechart::MapInfo::MapAvailable, 0, aMandatory);
+    map.version = aVersion;
+    aManager.addMap(map);
+}
+
+// The device as the full-map manager read it, and the newest application version.
+void setDevice(FakeFullMapManager& aManager, bool aFullMapOnly, const QString& aReleaseCycle,
+               const QString& aLatestVersion = QString())
+{
+    aManager.setFullMapOnly(aFullMapOnly);
+    aManager.setReleaseCycle(aReleaseCycle);
+    aManager.setLatestApplicationVersion(aLatestVersion);
 }
 
 // A supervisor over fakes, with the application's configuration for a made-up executable folder.
@@ -134,9 +154,9 @@ TEST_F(SupervisorTest, AValidStickStartsTheEngineThenTheFullMapAndVersionChecks)
     EXPECT_TRUE(engine->updateSourceUri.startsWith(config.updateFetchUrl() + "?key="));
     EXPECT_EQ(fullMap->calls(), QStringList{"OnUpdateInstallationPackagePrefix " + kStick});
     EXPECT_EQ(supervisor->stickPath(), kStick);
-    EXPECT_EQ(supervisor->GetUsbStorageInfo().rootPath, kStick);
+    EXPECT_EQ(supervisor->GetUsbStorageInfo().stickPath, kStick);
 
-    fullMap->clearCalls();
+    fullMap->clearRequests();
     emit fullMap->UpdateInstallationPackagePrefixComplete();
     EXPECT_EQ(fullMap->calls(),
               QStringList({"OnUpdateCheck CP-VL-ZEPH.HALVOR.U-CUA.WIN-2.9.0 2.9.0", "OnStartCheck"}));
@@ -200,7 +220,7 @@ TEST_F(SupervisorTest, FullMapCheckAnswers)
                false,
                false}}) {
         SupervisorWorld fresh;
-        fresh.fullMap->set(c.fullMapOnly, "2021.03");
+        setDevice(*fresh.fullMap, c.fullMapOnly, "2021.03");
         fresh.checkStick();
         QSignalSpy states(fresh.supervisor.get(), &StewardManager::applicationStateChanged);
         emit fresh.fullMap->CheckComplete(c.result);
@@ -222,7 +242,7 @@ TEST_F(SupervisorTest, NewerApplicationVersions)
                           Case{"2.9.0", false}, Case{"2.8.99", false}, Case{"", false}, Case{"2.x.0", false},
                           Case{"99999999999999999999.0", false}}) {
         SupervisorWorld fresh;
-        fresh.fullMap->set(false, QString(), c.latest);
+        setDevice(*fresh.fullMap, false, QString(), c.latest);
         emit fresh.fullMap->OnUpdateCheckComplete();
         EXPECT_EQ(fresh.supervisor->IsToolUpdateAvailable(), c.announced) << c.latest;
     }
@@ -230,7 +250,7 @@ TEST_F(SupervisorTest, NewerApplicationVersions)
 
 TEST_F(SupervisorTest, TheToolUpdateFollowsTheDerivedStateAndIsNotRemembered)
 {
-    fullMap->set(false, QString(), "3.0.0");
+    setDevice(*fullMap, false, QString(), "3.0.0");
     emit fullMap->OnUpdateCheckComplete();
     QSignalSpy states(supervisor.get(), &StewardManager::applicationStateChanged);
     bringToDerivedState();
@@ -308,46 +328,46 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Derivation,
     testing::Values(
         DerivationCase{"mandatory full map",
-                       [](auto& t) { t.fullMap->setMap("M", "2021.03", true); },
+                       [](auto& t) { offerMap(*t.fullMap, "M", "2021.03", true); },
                        NChartfix::EErrorNone,
                        {10},
                        S::WholechartRequired},
         DerivationCase{"mandatory full map but no network",
-                       [](auto& t) { t.fullMap->setMap("M", "2021.03", true); },
+                       [](auto& t) { offerMap(*t.fullMap, "M", "2021.03", true); },
                        NChartfix::EErrorNoNetworkConnection,
                        {5},
                        S::ErrorConnectionLost},
         DerivationCase{"mandatory full map but connection failed",
-                       [](auto& t) { t.fullMap->setMap("M", "2021.03", true); },
+                       [](auto& t) { offerMap(*t.fullMap, "M", "2021.03", true); },
                        NChartfix::EErrorConnectionFailed,
                        {5},
                        S::ErrorConnectionLost},
         DerivationCase{"full-map-only with an empty table",
-                       [](auto& t) { t.fullMap->set(true, "2020.03"); },
+                       [](auto& t) { setDevice(*t.fullMap, true, "2020.03"); },
                        NChartfix::EErrorUpdateNotFound,
                        {13},
                        S::DeviceIsUpToDate},
         DerivationCase{"full-map-only at the release cycle",
                        [](auto& t) {
-                           t.fullMap->set(true, "2021.03");
-                           t.fullMap->setMap("A", "2021.03", false);
-                           t.fullMap->setMap("B", "2022.03", false);
+                           setDevice(*t.fullMap, true, "2021.03");
+                           offerMap(*t.fullMap, "A", "2021.03", false);
+                           offerMap(*t.fullMap, "B", "2022.03", false);
                        },
                        NChartfix::EErrorNone,
                        {13},
                        S::DeviceIsUpToDate},
         DerivationCase{"full-map-only with a newer map",
                        [](auto& t) {
-                           t.fullMap->set(true, "2020.03");
-                           t.fullMap->setMap("A", "2021.03", false);
+                           setDevice(*t.fullMap, true, "2020.03");
+                           offerMap(*t.fullMap, "A", "2021.03", false);
                        },
                        NChartfix::EErrorNone,
                        {11},
                        S::ChartfixesAvailable},
         DerivationCase{"full-map-only with a newer map after a lost connection",
                        [](auto& t) {
-                           t.fullMap->set(true, "2020.03");
-                           t.fullMap->setMap("A", "2021.03", false);
+                           setDevice(*t.fullMap, true, "2020.03");
+                           offerMap(*t.fullMap, "A", "2021.03", false);
                            t.supervisor->SetState(S::ErrorConnectionLost);
                        },
                        NChartfix::EErrorNone,
@@ -601,7 +621,7 @@ TEST_F(SupervisorTest, FullMapQuestionsAboutPendingUpdates)
     const auto removing = installedMap(2, 5000, 0, 1);
     removing->updateInstalledPackageOperation(Installed::PackageRemoval, false);
     installedMap(3, 5000); // no action
-    fullMap->clearCalls();
+    fullMap->clearRequests();
 
     // The answer reaches the manager on its own thread.
     emit fullMap->SendReportMapSpace();
@@ -789,7 +809,7 @@ TEST_F(SupervisorTest, RetryingTheDeviceCheckOnlyAfterAConnectionOrSpaceProblem)
 
     for (const S state : {S::ErrorConnectionLost, S::ErrorUsbFull}) {
         supervisor->SetState(state);
-        fullMap->clearCalls();
+        fullMap->clearRequests();
         engine->calls.clear();
         supervisor->onUserRetryDeviceChecking();
         EXPECT_EQ(engine->calls, QStringList({"CreateModule " + kStick + " 0", "StartRunner"}));
@@ -981,7 +1001,7 @@ TEST(StickStorageReader, RequestsWhileAReadRunsAskForOneMoreRead)
     StickStorageReader reader;
     QStringList answers;
     QObject::connect(&reader, &StickStorageReader::Storage,
-                     [&answers](const StickStorage& aStorage) { answers << aStorage.rootPath; });
+                     [&answers](const StickStorage& aStorage) { answers << aStorage.stickPath; });
     for (int request = 0; request < 10; ++request)
         reader.Read(stick.path());
     EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, TestSupport::scaledMs(30000)))

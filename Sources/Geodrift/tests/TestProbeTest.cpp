@@ -1,6 +1,6 @@
 // The end-to-end tests' probe: it answers, from the GUI thread, where a widget named by a path
 // is, whether it is shown and enabled, and its text; it listens only in a private runtime folder.
-#include "ui/common/TestProbe.h"
+#include "testhooks/TestProbe.h"
 
 #include "TimeScale.h"
 

@@ -1,7 +1,7 @@
 #include "config/ApplicationConfig.h"
 
 #include "config/DataFolder.h"
-#include "config/TestHooks.h"
+#include "testhooks/TestHooks.h"
 
 #include <Wholechart/GatewayKeys.h>
 

@@ -1,9 +1,9 @@
 #include "config/Preferences.h"
 
 #include "config/ApplicationConfig.h"
-#include "config/FilePublisher.h"
-#include "config/RunAtStartupEntry.h"
-#include "config/SmallFile.h"
+#include "platform/FilePublisher.h"
+#include "platform/RunAtStartupEntry.h"
+#include "platform/SmallFile.h"
 
 #include <Logger/Logger.h>
 

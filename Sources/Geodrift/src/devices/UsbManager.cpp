@@ -1,6 +1,6 @@
 #include "devices/UsbManager.h"
 
-#include "config/TestHooks.h"
+#include "testhooks/TestHooks.h"
 
 #include <Logger/Logger.h>
 #include <Scoutline/Scoutline.h>

@@ -26,11 +26,6 @@ ApplicationMutex::~ApplicationMutex()
     delete handle;
 }
 
-QString ApplicationMutex::tag(const char* operation) const
-{
-    return QStringLiteral("%1::%2").arg(QLatin1String(metaObject()->className()), QLatin1String(operation));
-}
-
 void ApplicationMutex::reportWakeUpProblem(const QString& problem) const
 {
     if (problem.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LogTag.h"
+
 #include <QString>
 #include <QThread>
 
@@ -17,7 +19,7 @@ class ApplicationMutexHandle;
 // shared by both: written only on the GUI thread, atomically, and cleared before the watcher is
 // woken, which is how the watcher knows it must end; the handle it points to is destroyed only
 // after the watcher has ended.
-class ApplicationMutex : public QThread
+class ApplicationMutex : public QThread, public LogSource<ApplicationMutex>
 {
     Q_OBJECT
 
@@ -41,7 +43,6 @@ protected:
     void run() override;
 
 private:
-    QString tag(const char* operation) const;
     // Says on stderr and in the log why later starts cannot wake this instance, if they cannot.
     void reportWakeUpProblem(const QString& problem) const;
 

@@ -33,11 +33,6 @@ constexpr std::array<const char*, 17> kStateNames{{
     "",
 }};
 
-void log(const QString& tag, const QString& text, Logger::LogValues level)
-{
-    Logger::LogAllowed(tag, text, true, level, 0);
-}
-
 } // namespace
 
 StewardManager::StewardManager(QObject* parent) : QObject(parent)
@@ -46,11 +41,6 @@ StewardManager::StewardManager(QObject* parent) : QObject(parent)
 }
 
 StewardManager::~StewardManager() = default;
-
-QString StewardManager::tag(const char* operation) const
-{
-    return QStringLiteral("%1::%2").arg(QLatin1String(metaObject()->className()), QLatin1String(operation));
-}
 
 QString StewardManager::stateName(ApplicationState state)
 {
@@ -63,16 +53,17 @@ QString StewardManager::stateName(ApplicationState state)
 void StewardManager::SetState(ApplicationState state)
 {
     const QString setTag = tag("SetState");
-    log(setTag, QStringLiteral("Enter."), Logger::ELogDetail);
-    log(setTag, QStringLiteral("New state: %1 Previous state: %2").arg(stateName(state), stateName(iState)),
-        Logger::ELogImportant);
+    logLine(setTag, QStringLiteral("Enter."), Logger::ELogDetail);
+    logLine(setTag,
+            QStringLiteral("New state: %1 Previous state: %2").arg(stateName(state), stateName(iState)),
+            Logger::ELogImportant);
     if (iState == ApplicationState::NoDeviceConnected && state != ApplicationState::CheckingUsb &&
         state != ApplicationState::ErrorApplicationConfigCorrupt) {
-        log(setTag,
-            QStringLiteral("NoDeviceConnected: Cannot change state from %1 to %2. Skipping")
-                .arg(static_cast<qint32>(iState))
-                .arg(static_cast<qint32>(state)),
-            Logger::ELogImportant);
+        logLine(setTag,
+                QStringLiteral("NoDeviceConnected: Cannot change state from %1 to %2. Skipping")
+                    .arg(static_cast<qint32>(iState))
+                    .arg(static_cast<qint32>(state)),
+                Logger::ELogImportant);
         return;
     }
     const ApplicationState previous = iState;
@@ -80,7 +71,7 @@ void StewardManager::SetState(ApplicationState state)
     if (state == previous && IsDownloading())
         return;
     emit applicationStateChanged(iState);
-    log(setTag, QStringLiteral("emit applicationStateChanged done."), Logger::ELogDetail);
+    logLine(setTag, QStringLiteral("emit applicationStateChanged done."), Logger::ELogDetail);
 }
 
 bool StewardManager::IsDeviceReady() const
@@ -101,7 +92,7 @@ bool StewardManager::IsDeviceReady() const
 
 int StewardManager::NewItemsCount() const
 {
-    log(tag("NewItemsCount"), QStringLiteral("iNewItemsCount: %1").arg(iNewItemsCount), Logger::ELogDetail);
+    log("NewItemsCount", QStringLiteral("iNewItemsCount: %1").arg(iNewItemsCount), Logger::ELogDetail);
     return iNewItemsCount;
 }
 
@@ -120,27 +111,27 @@ bool StewardManager::ReadPreferences()
     if (preferences.language().isEmpty()) {
         const QStringList systemLanguages = QLocale::system().uiLanguages();
         if (!systemLanguages.isEmpty()) {
-            log(readTag, QStringLiteral("Current system locale: %1").arg(systemLanguages.first()),
-                Logger::ELogImportant);
+            logLine(readTag, QStringLiteral("Current system locale: %1").arg(systemLanguages.first()),
+                    Logger::ELogImportant);
             // Kept in memory; the file is written when the user saves the preferences.
             preferences.setLanguage(config.matchLanguage(systemLanguages.first()));
         }
     }
     const QString language = preferences.language();
     if (!language.isEmpty())
-        log(readTag, QStringLiteral("Using locale: %1").arg(language), Logger::ELogImportant);
+        logLine(readTag, QStringLiteral("Using locale: %1").arg(language), Logger::ELogImportant);
     return true;
 }
 
 void StewardManager::Stop()
 {
-    log(tag("Stop"), QStringLiteral("Enter."), Logger::ELogDetail);
-    log(tag("Stop"), QStringLiteral("Done."), Logger::ELogDetail);
+    logEnter("Stop");
+    log("Stop", QStringLiteral("Done."), Logger::ELogDetail);
 }
 
 void StewardManager::UpdateState()
 {
-    log(tag("UpdateState"), QStringLiteral("Enter."), Logger::ELogDetail);
+    logEnter("UpdateState");
     if (iState == ApplicationState::ErrorConnectionLost)
         SetState(ApplicationState::ErrorConnectionLost);
     else if (iToolUpdateAvailable)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LogTag.h"
 #include "state/ApplicationState.h"
 
 #include <QObject>
@@ -12,7 +13,7 @@
 //
 // Threads: lives on the GUI thread; every operation runs there and applicationStateChanged
 // reaches its receivers directly. Nothing here is locked.
-class StewardManager : public QObject
+class StewardManager : public QObject, public LogSource<StewardManager>
 {
     Q_OBJECT
 
@@ -63,9 +64,6 @@ signals:
     void localeChanged(QString locale);
 
 protected:
-    // "<class>::<operation>" for the log.
-    QString tag(const char* operation) const;
-
     bool iToolUpdateAvailable = false;
     ApplicationState iState = ApplicationState::CheckingForChartfixes;
     qint32 iNewItemsCount = 0;

@@ -27,7 +27,7 @@ void NdsStewardManager::OnUsbCheckComplete(IUsbManager::CheckResult result, QStr
     iStickPath = filePath;
     iDeviceId = deviceId;
     iUsbStorageInfo = StickStorage{};
-    iUsbStorageInfo.rootPath = iStickPath;
+    iUsbStorageInfo.stickPath = iStickPath;
     iUsbStorageInfo.pending = true;
     iStorageReader.Read(iStickPath);
     emit UpdateDeviceState();
@@ -216,10 +216,9 @@ void NdsStewardManager::onUserRetryDeviceChecking()
         return;
     if (iStickPath.isEmpty())
         return; // no stick to check again
-    const QString root = iStickPath;
     // Its free space is read anew.
-    iStorageReader.Read(root);
-    initializeChartfixLibrary(root);
+    iStorageReader.Read(iStickPath);
+    initializeChartfixLibrary(iStickPath);
     SetState(ApplicationState::CheckingForChartfixes);
     startToolUpdateCheck();
     onContinueDeviceChecking();

@@ -65,7 +65,7 @@ public slots:
 signals:
     // To the finaliser on the library thread (queued), for the stick the adapter drives now.
     void finalizeNdsFileTree(NChartfix::TError aError, NChartfix::TInstalledPackageSelection aSelection,
-                             QString aDevicePath, bool aTrimCatalog, quint64 aStick);
+                             QString aStickPath, bool aTrimCatalog, quint64 aStick);
 
 private:
     QSharedPointer<LodestarLibraryAdapter> iLibraryAdapter;

@@ -51,11 +51,6 @@ NdsStewardManager::~NdsStewardManager()
     iEngine->Shutdown();
 }
 
-void NdsStewardManager::log(const char* aOperation, const QString& aText, int aLevel) const
-{
-    Logger::LogAllowed(tag(aOperation), aText, true, static_cast<Logger::LogValues>(aLevel), 0);
-}
-
 void NdsStewardManager::registerMetaTypes()
 {
     // "QSharedPointer<InstalledPackageWithState>", "NChartfix::TError",
@@ -180,7 +175,7 @@ void NdsStewardManager::RefreshUsbStorageInfo()
 void NdsStewardManager::onStickStorageRead(StickStorage aStorage)
 {
     // Figures of a stick that has gone since are dropped.
-    if (iStickPath.isEmpty() || aStorage.rootPath != iStickPath)
+    if (iStickPath.isEmpty() || aStorage.stickPath != iStickPath)
         return;
     iUsbStorageInfo = aStorage;
     emit sendUsbStorageInfoChanged();

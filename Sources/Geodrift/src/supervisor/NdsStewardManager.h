@@ -183,7 +183,6 @@ private:
     void setDerivedState(ApplicationState aState);
     void toolUpdateStep();
     bool isStickBeingWritten() const;
-    void log(const char* aOperation, const QString& aText, int aLevel) const;
 
     ApplicationState iLastDerivedState = ApplicationState::CheckingForChartfixes;
     // How long the destructor waits for the full-map thread before it warns (and waits on).

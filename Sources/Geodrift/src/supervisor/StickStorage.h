@@ -12,10 +12,10 @@ struct StickStorage
     // The volume is mounted and readable.
     bool ready = false;
     // The stick's root folder (its mount point), the one path every later step works below.
-    QString rootPath;
+    QString stickPath;
     qint64 bytesFree = 0;
     qint64 bytesTotal = 0;
-    // A reading of the stick below rootPath was asked for and has not answered yet: there are no
+    // A reading of the stick below stickPath was asked for and has not answered yet: there are no
     // figures to show (not even zeros).
     bool pending = false;
 };

@@ -43,13 +43,13 @@ StickStorageReader::~StickStorageReader()
     iReply->Close();
 }
 
-StickStorage StickStorageReader::ReadNow(const QString& aRootPath)
+StickStorage StickStorageReader::ReadNow(const QString& aStickPath)
 {
     StickStorage storage;
-    storage.rootPath = aRootPath;
-    if (aRootPath.isEmpty())
+    storage.stickPath = aStickPath;
+    if (aStickPath.isEmpty())
         return storage;
-    const QStorageInfo volume(aRootPath);
+    const QStorageInfo volume(aStickPath);
     storage.valid = volume.isValid();
     storage.ready = volume.isReady();
     if (storage.valid && storage.ready) {
@@ -59,28 +59,28 @@ StickStorage StickStorageReader::ReadNow(const QString& aRootPath)
     return storage;
 }
 
-void StickStorageReader::Read(const QString& aRootPath)
+void StickStorageReader::Read(const QString& aStickPath)
 {
-    if (iReading && aRootPath == iRootPath) {
+    if (iReading && aStickPath == iStickPath) {
         iReadAgain = true;
         return;
     }
-    start(aRootPath);
+    start(aStickPath);
 }
 
-void StickStorageReader::start(const QString& aRootPath)
+void StickStorageReader::start(const QString& aStickPath)
 {
     const quint64 request = ++iLastRequest;
-    iRootPath = aRootPath;
+    iStickPath = aStickPath;
     iReadAgain = false;
-    if (aRootPath.isEmpty()) {
+    if (aStickPath.isEmpty()) {
         iReading = false;
-        deliver(request, ReadNow(aRootPath));
+        deliver(request, ReadNow(aStickPath));
         return;
     }
     const std::shared_ptr<Reply> reply = iReply;
     try {
-        std::thread([reply, request, aRootPath] { reply->Post(request, ReadNow(aRootPath)); }).detach();
+        std::thread([reply, request, aStickPath] { reply->Post(request, ReadNow(aStickPath)); }).detach();
         iReading = true;
     } catch (const std::system_error&) {
         // No thread to be had: the figures stay as they were until the next read.
@@ -94,6 +94,6 @@ void StickStorageReader::deliver(quint64 aRequest, const StickStorage& aStorage)
         return; // a volume asked for before the latest one
     iReading = false;
     if (iReadAgain)
-        start(iRootPath);
+        start(iStickPath);
     emit Storage(aStorage);
 }

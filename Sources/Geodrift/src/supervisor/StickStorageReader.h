@@ -25,11 +25,11 @@ public:
     explicit StickStorageReader(QObject* parent = nullptr);
     ~StickStorageReader() override;
 
-    // Reads the volume below aRootPath; an empty path answers at once with an empty value.
-    void Read(const QString& aRootPath);
+    // Reads the volume below aStickPath; an empty path answers at once with an empty value.
+    void Read(const QString& aStickPath);
 
     // The volume as QStorageInfo reads it now (any thread; may wait for the disk).
-    static StickStorage ReadNow(const QString& aRootPath);
+    static StickStorage ReadNow(const QString& aStickPath);
 
 signals:
     void Storage(StickStorage aStorage);
@@ -37,14 +37,14 @@ signals:
 private:
     class Reply;
 
-    void start(const QString& aRootPath);
+    void start(const QString& aStickPath);
     void deliver(quint64 aRequest, const StickStorage& aStorage);
 
     std::shared_ptr<Reply> iReply;
     quint64 iLastRequest = 0;
     // The volume of the latest request; whether its read runs and whether another was asked for
     // meanwhile.
-    QString iRootPath;
+    QString iStickPath;
     bool iReading = false;
     bool iReadAgain = false;
 };

@@ -1,7 +1,7 @@
 // The log-on entry on Linux: an XDG autostart desktop entry.
-#include "config/RunAtStartupEntry.h"
+#include "platform/RunAtStartupEntry.h"
 
-#include "config/FilePublisher.h"
+#include "platform/FilePublisher.h"
 
 #include <Logger/Logger.h>
 

@@ -1,5 +1,5 @@
 // A small file read whole on Linux: opened without blocking, checked with fstat, read up to the cap.
-#include "config/SmallFile.h"
+#include "platform/SmallFile.h"
 
 #include <QFile>
 

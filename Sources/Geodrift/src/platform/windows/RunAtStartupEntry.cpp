@@ -1,5 +1,5 @@
 // The log-on entry on Windows: the "Geodrift.exe" value of the current user's Run key.
-#include "config/RunAtStartupEntry.h"
+#include "platform/RunAtStartupEntry.h"
 
 #include <QSettings>
 

@@ -2,10 +2,10 @@
 
 #include "config/ApplicationConfig.h"
 #include "config/Preferences.h"
+#include "platform/LogTag.h"
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/FormFonts.h"
-#include "ui/common/LogTag.h"
 #include "ui/common/UiUtilities.h"
 #include "ui/common/WebPages.h"
 #include "ui/preferences/LanguageList.h"

@@ -1,8 +1,8 @@
 #include "ui/rows/TableViewMapRow.h"
 
+#include "platform/LogTag.h"
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/common/FormFonts.h"
-#include "ui/common/LogTag.h"
 #include "ui/common/StringUtilities.h"
 #include "ui/common/UiUtilities.h"
 #include "ui/rows/RowLook.h"

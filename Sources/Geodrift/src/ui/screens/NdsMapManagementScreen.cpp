@@ -6,7 +6,6 @@
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/common/DesktopPlatform.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/LogTag.h"
 #include "ui/common/WebPages.h"
 #include "ui/preferences/NdsPreferencesScreen.h"
 #include "ui/rows/TableViewMapRow.h"
@@ -179,21 +178,6 @@ NdsMapManagementScreen::~NdsMapManagementScreen()
     delete iOstrandHeader;
     delete iQRTHeader;
     delete iFooter;
-}
-
-QString NdsMapManagementScreen::tag(const char* operation) const
-{
-    return logTag(this, operation);
-}
-
-void NdsMapManagementScreen::logEnter(const char* operation) const
-{
-    Logger::LogAllowed(tag(operation), QStringLiteral("Enter."), true, Logger::ELogDetail, 0);
-}
-
-void NdsMapManagementScreen::log(const char* operation, const QString& text, quint32 level) const
-{
-    Logger::LogAllowed(tag(operation), text, true, static_cast<Logger::LogValues>(level), 0);
 }
 
 QString NdsMapManagementScreen::shopBaseUrl()

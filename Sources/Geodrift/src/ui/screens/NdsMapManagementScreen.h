@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LogTag.h"
 #include "state/ApplicationState.h"
 #include "ui/screens/MapTab.h"
 #include "ui/screens/NdsMessageScreen.h"
@@ -61,7 +62,9 @@ class ZephNdsHeaderWidget;
 // full-map thread. iMutex (not recursive) guards the four package lists; it is held only while
 // they are read or changed, never across a call into the supervisor or into a row, since those
 // can come back into the screen (a map operation refreshes the tables before it returns).
-class NdsMapManagementScreen : public QDialog, public Ui::NdsMapManagementScreen
+class NdsMapManagementScreen : public QDialog,
+                               public Ui::NdsMapManagementScreen,
+                               public LogSource<NdsMapManagementScreen>
 {
     Q_OBJECT
 
@@ -191,8 +194,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QString tag(const char* operation) const;
-    void logEnter(const char* operation) const;
     // Retranslates the configured brand's header form; true when one of its tabs can be used
     // (false for a brand without a header).
     bool retranslateBrandHeader();
@@ -218,7 +219,6 @@ private:
     int standaloneMessageRowHeight() const;
 
     // Helpers of the bars, the pages, the actions and the full maps.
-    void log(const char* operation, const QString& text, quint32 level) const;
     // The supervisor's full-map manager; null when there is none.
     std::shared_ptr<NWholechart::IManager> fullMapManager() const;
     // A free-space bar's value; a space that gives none is logged and shows 0.

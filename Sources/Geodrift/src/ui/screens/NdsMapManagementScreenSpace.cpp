@@ -116,7 +116,7 @@ void NdsMapManagementScreen::showStickStorage()
 {
     const char* operation = "OnUpdateMemoryDriveFreeSpace";
     const StickStorage storage = iStewardManager->GetUsbStorageInfo();
-    log(operation, QStringLiteral("device location: %1").arg(storage.rootPath), Logger::ELogDetail);
+    log(operation, QStringLiteral("device location: %1").arg(storage.stickPath), Logger::ELogDetail);
 
     QProgressBar* bar = iFooter->MemoryDriveProgressBar;
     if (storage.pending) {

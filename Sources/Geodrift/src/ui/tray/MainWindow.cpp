@@ -4,7 +4,6 @@
 #include "supervisor/ScreenSupervisor.h"
 #include "ui/common/DesktopPlatform.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/LogTag.h"
 #include "ui/popup/NdsPopupDialog.h"
 #include "ui/screens/NdsMapManagementScreen.h"
 #include "ui/tray/MenuProxyStyle.h"
@@ -107,11 +106,6 @@ bool keepsPopupHidden(ApplicationState state)
            state == ApplicationState::NoMetaData;
 }
 
-void log(const QString& tag, const QString& text, Logger::LogValues level)
-{
-    Logger::LogAllowed(tag, text, true, level, 0);
-}
-
 QString resourceFile(const QString& brand)
 {
     const QChar separator = QDir::separator();
@@ -162,11 +156,6 @@ MainWindow::~MainWindow()
     delete iForm;
 }
 
-QString MainWindow::tag(const char* operation) const
-{
-    return logTag(this, operation);
-}
-
 void MainWindow::start()
 {
     QTimer::singleShot(kStartDelayMs, this, &MainWindow::onStart);
@@ -177,7 +166,7 @@ void MainWindow::onStart()
     loadApplicationFonts();
     createMapManagementScreen();
     createTrayMenu();
-    log(tag("onStart"),
+    log("onStart",
         QStringLiteral("Starting (version %1 build on: %2 %3)")
             .arg(ApplicationConfig::instance().version(), QLatin1String(__DATE__), QLatin1String(__TIME__)),
         Logger::ELogImportant);
@@ -245,7 +234,7 @@ void MainWindow::createTrayIcon()
 void MainWindow::updateTrayIconState()
 {
     if (!iStewardManager) {
-        log(tag("updateTrayIconState"), QStringLiteral("StewardManager is null, aborting method"),
+        log("updateTrayIconState", QStringLiteral("StewardManager is null, aborting method"),
             Logger::ELogWarning);
         return;
     }
@@ -258,7 +247,7 @@ void MainWindow::updateTrayIconState()
 
 void MainWindow::setTrayIconImage(const QString& path)
 {
-    log(tag("setTrayIconImage"), QString(), Logger::ELogDetail);
+    log("setTrayIconImage", QString(), Logger::ELogDetail);
     if (iTrayIcon)
         iTrayIcon->setIcon(QIcon(path));
 }
@@ -299,7 +288,7 @@ void MainWindow::showBalloon()
             StartMainDialog();
         return;
     }
-    log(tag("showBalloon"), QStringLiteral("System tray icon is not yet visible delay start main dialog"),
+    log("showBalloon", QStringLiteral("System tray icon is not yet visible delay start main dialog"),
         Logger::ELogDetail);
     scheduleStartMainDialog(kTrayRetryMs);
 }
@@ -311,7 +300,7 @@ void MainWindow::scheduleStartMainDialog(int milliseconds)
 
 void MainWindow::onStartMainDialog()
 {
-    log(tag("onStartMainDialog"), QString(), Logger::ELogDetail);
+    log("onStartMainDialog", QString(), Logger::ELogDetail);
     // In every state: a tray that comes up late (or a stick found at start) must not leave the
     // session without a pop-up. Creating it shows nothing.
     StartMainDialog();
@@ -320,7 +309,7 @@ void MainWindow::onStartMainDialog()
 void MainWindow::StartMainDialog()
 {
     const QString startTag = tag("StartMainDialog");
-    log(startTag, QStringLiteral("Enter."), Logger::ELogDetail);
+    logLine(startTag, QStringLiteral("Enter."), Logger::ELogDetail);
     const bool trayShown = isTrayShown();
     if (!iPopup && iStewardManager && !iLanguageChangeRunning && trayShown) {
         iPopup = new NdsPopupDialog(iStewardManager, this);
@@ -337,12 +326,12 @@ void MainWindow::StartMainDialog()
         return;
     }
     if (!trayShown && !iPopup && iStewardManager) {
-        log(startTag, QStringLiteral("System tray icon is not yet visible delay start main dialog"),
-            Logger::ELogDetail);
+        logLine(startTag, QStringLiteral("System tray icon is not yet visible delay start main dialog"),
+                Logger::ELogDetail);
         scheduleStartMainDialog(kTrayRetryMs);
         return;
     }
-    log(startTag, QStringLiteral("Application not allowed to show dialog"), Logger::ELogDetail);
+    logLine(startTag, QStringLiteral("Application not allowed to show dialog"), Logger::ELogDetail);
 }
 
 void MainWindow::showPopup(bool activate)
@@ -363,9 +352,9 @@ void MainWindow::onActivatedTrayIcon(QSystemTrayIcon::ActivationReason reason)
     if (reason != QSystemTrayIcon::Trigger)
         return;
     const QString activatedTag = tag("onActivatedTrayIcon");
-    log(activatedTag, QStringLiteral("trigger"), Logger::ELogDetail);
+    logLine(activatedTag, QStringLiteral("trigger"), Logger::ELogDetail);
     if (!iPopup) {
-        log(activatedTag, QStringLiteral("Warning, no active dialog"), Logger::ELogWarning);
+        logLine(activatedTag, QStringLiteral("Warning, no active dialog"), Logger::ELogWarning);
         return;
     }
     if (iPopup->isVisible())
@@ -435,7 +424,7 @@ void MainWindow::onShowNewUpdate()
 
 void MainWindow::onShowExistingApp()
 {
-    log(tag("onShowExistingApp"), QStringLiteral("Enter."), Logger::ELogDetail);
+    log("onShowExistingApp", QStringLiteral("Enter."), Logger::ELogDetail);
     if (iTrayIcon && iTrayIcon->isVisible())
         showBalloon();
 }
@@ -446,18 +435,18 @@ void MainWindow::onUpdateResources(QString oldBrand, QString newBrand)
     if (!oldBrand.isEmpty()) {
         const QString file = resourceFile(oldBrand);
         const bool done = QResource::unregisterResource(file);
-        log(resourcesTag,
-            QStringLiteral("%1 unregister resource: %2")
-                .arg(done ? QStringLiteral("succeded to") : QStringLiteral("failed to"), file),
-            Logger::ELogDetail);
+        logLine(resourcesTag,
+                QStringLiteral("%1 unregister resource: %2")
+                    .arg(done ? QStringLiteral("succeded to") : QStringLiteral("failed to"), file),
+                Logger::ELogDetail);
     }
     if (!newBrand.isEmpty()) {
         const QString file = resourceFile(newBrand);
         const bool done = QResource::registerResource(file);
-        log(resourcesTag,
-            QStringLiteral("%1 register resource: %2")
-                .arg(done ? QStringLiteral("succeded to") : QStringLiteral("failed to"), file),
-            Logger::ELogDetail);
+        logLine(resourcesTag,
+                QStringLiteral("%1 register resource: %2")
+                    .arg(done ? QStringLiteral("succeded to") : QStringLiteral("failed to"), file),
+                Logger::ELogDetail);
     }
     if (iPopup)
         iPopup->reloadStyleSheet();
@@ -472,8 +461,8 @@ void MainWindow::onUpdateResources(QString oldBrand, QString newBrand)
 void MainWindow::onLocaleChanged(QString aLocale)
 {
     const QString localeTag = tag("onLocaleChanged");
-    log(localeTag, QString(), Logger::ELogDetail);
-    log(localeTag, QStringLiteral("Enter."), Logger::ELogDetail);
+    logLine(localeTag, QString(), Logger::ELogDetail);
+    logLine(localeTag, QStringLiteral("Enter."), Logger::ELogDetail);
     if (!iStewardManager)
         return;
     iLanguageChangeRunning = true;
@@ -484,15 +473,15 @@ void MainWindow::onLocaleChanged(QString aLocale)
     }
     // Owned by the application, like the start-up's translator.
     iTranslator = new QTranslator(QCoreApplication::instance());
-    log(localeTag, QStringLiteral("New locale: %1").arg(aLocale), Logger::ELogDetail);
+    logLine(localeTag, QStringLiteral("New locale: %1").arg(aLocale), Logger::ELogDetail);
     const QString file = ApplicationConfig::instance().translationFilePath(aLocale);
     if (iTranslator->load(file)) {
-        log(localeTag, QStringLiteral("loaded language file %1").arg(file), Logger::ELogDetail);
+        logLine(localeTag, QStringLiteral("loaded language file %1").arg(file), Logger::ELogDetail);
         QCoreApplication::installTranslator(iTranslator);
         QLocale::setDefault(QLocale(aLocale));
     } else {
-        log(localeTag, QStringLiteral("Not able to load the language file %1").arg(file),
-            Logger::ELogWarning);
+        logLine(localeTag, QStringLiteral("Not able to load the language file %1").arg(file),
+                Logger::ELogWarning);
     }
 
     iLanguageChangeRunning = false;
@@ -544,7 +533,7 @@ void MainWindow::Stop()
 {
     disconnect(this, nullptr, nullptr, nullptr);
     iStartDialogTimer->stop();
-    log(tag("Stop"), QStringLiteral("MainWindow is about to Stop()."), Logger::ELogDetail);
+    log("Stop", QStringLiteral("MainWindow is about to Stop()."), Logger::ELogDetail);
     if (ScreenSupervisor* supervisor = iStewardManager) {
         iStewardManager = nullptr;
         supervisor->Stop();

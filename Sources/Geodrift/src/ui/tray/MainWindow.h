@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LogTag.h"
 #include "state/ApplicationState.h"
 
 #include <QDialog>
@@ -25,7 +26,7 @@ class MainWindow;
 // swaps the translation when the user picks another language, and ends the program on "Quit".
 //
 // Threads: GUI thread only; onShowExistingApp() arrives queued from the single-instance watcher.
-class MainWindow : public QDialog
+class MainWindow : public QDialog, public LogSource<MainWindow>
 {
     Q_OBJECT
 
@@ -73,7 +74,6 @@ public slots:
     void onContextMenuOpenSettings();
 
 private:
-    QString tag(const char* operation) const;
     // Sets the screen's flags (not skipping also clears the deferral) and shows it; null without
     // a screen.
     NdsMapManagementScreen* openScreen(bool skipSoftwareUpdateQuestion);

@@ -1,8 +1,8 @@
-#include "ui/common/TestProbe.h"
+#include "testhooks/TestProbe.h"
 
 #if defined(GEODRIFT_TEST_HOOKS)
 
-#include <Logger/Logger.h>
+#include "platform/LogTag.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,11 +33,6 @@ namespace {
 
 // A request longer than this is not one of ours: the connection is closed.
 constexpr qint64 kMaxRequest = 4096;
-
-void log(const QString& text, Logger::LogValues level)
-{
-    Logger::LogAllowed(QStringLiteral("TestProbe"), text, true, level, 0);
-}
 
 QString widgetText(const QWidget* widget)
 {
@@ -291,8 +286,9 @@ bool Start(QObject* parent)
     static const QRegularExpression kPlainName(QStringLiteral("^[A-Za-z0-9._-]{1,64}$"));
     const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!kPlainName.match(name).hasMatch() || name.startsWith(QLatin1Char('.')) || !isPrivateFolder(folder)) {
-        log(QStringLiteral("Test probe not started: a plain name in a private runtime folder is needed"),
-            Logger::ELogWarning);
+        logLine(QStringLiteral("TestProbe"),
+                QStringLiteral("Test probe not started: a plain name in a private runtime folder is needed"),
+                Logger::ELogWarning);
         return false;
     }
     const QString path = QDir(folder).filePath(name);
@@ -300,7 +296,8 @@ bool Start(QObject* parent)
     auto* server = new QLocalServer(parent);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(path)) {
-        log(QStringLiteral("Test probe not started: ") + server->errorString(), Logger::ELogWarning);
+        logLine(QStringLiteral("TestProbe"),
+                QStringLiteral("Test probe not started: ") + server->errorString(), Logger::ELogWarning);
         delete server;
         return false;
     }
@@ -310,7 +307,7 @@ bool Start(QObject* parent)
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-    log(QStringLiteral("Test probe listening"), Logger::ELogDetail);
+    logLine(QStringLiteral("TestProbe"), QStringLiteral("Test probe listening"), Logger::ELogDetail);
     return true;
 }
 

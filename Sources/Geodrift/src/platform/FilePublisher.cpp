@@ -1,4 +1,4 @@
-#include "config/FilePublisher.h"
+#include "platform/FilePublisher.h"
 
 #include <Platform/Error.h>
 #include <Platform/FilePublisher.h>

@@ -7,13 +7,16 @@
 #include <QThread>
 #include <QVector>
 
-// The full-map manager behind NWholechart::IManager, for GUI tests: a map table, the installed
-// map's region and release cycle, the full-map-only and mandatory-application-update flags set by
-// the test; the requests it receives are recorded, and its signals are emitted on demand from the
-// manager's own thread (queued when the test moved it to another thread, as the real one is).
+#include <atomic>
+
+// The full-map manager behind NWholechart::IManager, for the supervisor's and the screens' tests: a
+// map table, the installed map's region and release cycle, the full-map-only and
+// mandatory-application-update flags set by the test; the requests it receives are recorded, and
+// its signals are emitted on demand from the manager's own thread (queued when the test or the
+// supervisor moved it to another thread, as the real one is).
 //
-// Threads: the setters and getters take iMutex and may be called from any thread; the emit
-// helpers from the GUI thread.
+// Threads: the setters, getters and records take iMutex and may be called from any thread (the
+// requests arrive on the manager's thread); the emit helpers from the GUI thread.
 class FakeFullMapManager : public NWholechart::IManager
 {
     Q_OBJECT
@@ -43,7 +46,12 @@ public:
     QVector<Request> requests() const;
     // The map ids of the requests of one operation, in order.
     QStringList requested(const QString& operation) const;
+    // Every request as one text, in order: the operation, and a blank and the argument when it
+    // has one ("OnStartDownload M1", "OnStop").
+    QStringList calls() const;
     void clearRequests();
+    // The thread the last locale change arrived on; null before the first.
+    QThread* localeThread() const { return iLocaleThread; }
 
     void emitDownloadProgress(const QString& mapId, qint64 bytesReceived, qint64 bytesTotal);
     void emitDownloadComplete(const QString& mapId, NWholechart::IManager::Result result);
@@ -85,6 +93,7 @@ private:
     bool iApplicationUpdateMandatory = false;
     QString iLatestApplicationVersion;
     QVector<Request> iRequests;
+    std::atomic<QThread*> iLocaleThread{nullptr};
 };
 
 // Runs a manager in a thread of its own while it exists, as the program runs the real one (its

@@ -1,11 +1,11 @@
 // The main of the program's test programs: before anything of Qt runs, the process gets a home
-// of its own (IsolatedHome) and the system user-interface language de-DE; then a headless
-// QApplication for the whole run.
+// of its own (IsolatedHome) and the system user-interface language de-DE; then, for the whole run,
+// a headless QApplication for the tests with widgets (GEODRIFT_TEST_WIDGETS) or a
+// QCoreApplication for those without.
 #include "IsolatedHome.h"
+#include "TestApplication.h"
 
 #include <gtest/gtest.h>
-
-#include <QApplication>
 
 #include <clocale>
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         qputenv("LC_ALL", "C.UTF-8");
     std::setlocale(LC_ALL, "");
 
-    QApplication application(argc, argv);
+    TestApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

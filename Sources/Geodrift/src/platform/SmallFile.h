@@ -8,6 +8,5 @@
 // or a larger file is refused at once, without blocking. True with content set; otherwise false
 // with error saying why ("<path>: <reason>").
 //
-// Declared here for the configuration; the platform layer implements it (platform/<os>/). Any
-// thread.
+// Implemented per system (platform/<os>/); the preferences read their file with it. Any thread.
 bool readSmallRegularFile(const QString& path, qint64 cap, QByteArray& content, QString& error);

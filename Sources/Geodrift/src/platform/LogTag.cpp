@@ -1,4 +1,4 @@
-#include "ui/common/LogTag.h"
+#include "platform/LogTag.h"
 
 #include <QObject>
 
@@ -6,4 +6,9 @@ QString logTag(const QObject* object, const char* operation)
 {
     return QStringLiteral("%1::%2").arg(QLatin1String(object->metaObject()->className()),
                                         QLatin1String(operation));
+}
+
+void logLine(const QString& tag, const QString& text, Logger::LogValues level)
+{
+    Logger::LogAllowed(tag, text, true, level, 0);
 }

@@ -8,8 +8,9 @@
 // with the CMake option GEODRIFT_TEST_HOOKS (scripts/test.sh); in any other build every function
 // answers "no override" and the variables' names are not in the program at all.
 //
-// This file's source is compiled twice (geodrift_hooks_on, geodrift_hooks_off); the executable
-// links one of the two. Any thread.
+// The core part of the test hooks: read by the configuration and the USB stick manager, with Qt Core
+// only. Its source is compiled twice (geodrift_hooks_core_on, geodrift_hooks_core_off); an
+// executable links one of the two. Any thread.
 namespace TestHooks {
 
 enum class Service

@@ -81,6 +81,16 @@ QStringList FakeFullMapManager::requested(const QString& operation) const
     return arguments;
 }
 
+QStringList FakeFullMapManager::calls() const
+{
+    QMutexLocker lock(&iMutex);
+    QStringList texts;
+    for (const Request& request : iRequests)
+        texts << (request.argument.isNull() ? request.operation
+                                            : request.operation + QLatin1Char(' ') + request.argument);
+    return texts;
+}
+
 void FakeFullMapManager::clearRequests()
 {
     QMutexLocker lock(&iMutex);
@@ -191,6 +201,7 @@ void FakeFullMapManager::OnSendReportMapSpace(qint64 mapSpace)
 
 void FakeFullMapManager::OnLocaleChanged(const QString& locale)
 {
+    iLocaleThread = QThread::currentThread();
     record("OnLocaleChanged", locale);
 }
 

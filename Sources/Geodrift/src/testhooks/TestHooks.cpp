@@ -1,4 +1,4 @@
-#include "config/TestHooks.h"
+#include "testhooks/TestHooks.h"
 
 #include <QRegularExpression>
 #include <QtGlobal>

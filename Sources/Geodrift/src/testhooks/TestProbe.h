@@ -4,7 +4,8 @@ class QObject;
 
 // A window onto the running program for the end-to-end tests, present only in a build with the
 // CMake option GEODRIFT_TEST_HOOKS; in any other build Start() does nothing and the probe's code
-// and names are not in the program.
+// and names are not in the program. The UI part of the test hooks: compiled twice
+// (geodrift_hooks_ui_on, geodrift_hooks_ui_off) like the core part (TestHooks.h).
 //
 // With GEODRIFT_TEST_PROBE set to a plain file name, the probe listens on the local socket of that
 // name in XDG_RUNTIME_DIR, which must be a folder of this user that no one else may enter (0700);

@@ -5,7 +5,7 @@
 
 // Makes ApplicationConfig::instance().brand() answer another brand ("Lumo", "Kelverston", any
 // text, also empty) while it exists, through the test build's GEODRIFT_TEST_BRAND. Needs a test
-// program linked with geodrift_hooks_on. Only the brand's name changes: the resource file stays
+// program linked with geodrift_hooks_core_on. Only the brand's name changes: the resource file stays
 // the one registered (Resources/Zeph).
 class ScopedBrand
 {
