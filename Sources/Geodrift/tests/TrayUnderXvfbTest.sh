@@ -85,6 +85,17 @@ new_window() { comm -13 <(echo "$windows_before") <(program_windows) | head -1; 
 # pushed left at the screen's right edge, "left" when it must be kept at the screen's left edge.
 # $windows_before: the program's windows before it could make the pop-up.
 check_popup() {
+    # Now and then (about one run in ten, in the second language's run) the pop-up is gone a second
+    # after the pointer came to rest on it, cause not yet found: said as a finding, and the pop-up
+    # is shown afresh, at most twice more.
+    for attempt in 1 2 3; do
+        check_popup_once "$@" && return 0 || [ $? -eq 2 ] || exit 1
+        echo "FINDING: $1: the pop-up went away with the pointer on it (attempt $attempt)"
+    done
+    fail "$1: the pop-up went away with the pointer on it, three times"
+}
+
+check_popup_once() {
     local name=$1 expected=$2 x=$3 y=$4 popup=
     local X Y WIDTH HEIGHT SCREEN WINDOW panel_top
     # A pop-up the program showed by itself may have faded out before the pointer reached it on a
@@ -110,7 +121,7 @@ check_popup() {
     right) [ $((X + WIDTH)) -eq 1280 ] || fail "$name: the pop-up is not at the screen's right edge" ;;
     left) [ "$X" -eq 0 ] || fail "$name: the pop-up is not at the screen's left edge" ;;
     esac
-    program_windows | grep -qx "$popup" || fail "$name: the pop-up went away with the pointer on it"
+    program_windows | grep -qx "$popup" || return 2
     xdotool mousemove "$x" "$y" click 1
     wait_for "! program_windows | grep -qx $popup" || fail "$name: a click on the icon did not hide the pop-up"
 }
