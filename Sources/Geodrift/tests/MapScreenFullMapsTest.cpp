@@ -200,7 +200,9 @@ TEST_F(FullMapActions, ResetContinueProgressCancelNoCancelYes)
     EXPECT_EQ(probe.currentTab(), 3);
 
     // Reports arrive queued from the manager's thread; only the third moves more than 5 MiB.
-    QTest::qWait(TestSupport::scaledMs(150)); // the bar refresh the state change set off
+    // The bar refresh the state change set off (100 ms later) has read the stick.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return iSupervisor->count(QStringLiteral("GetUsbStorageInfo")) > 0; },
+                                TestSupport::scaledMs(30000)));
     iSupervisor->clearCalls();
     for (const qint64 bytes : {1'000'000LL, 4'000'000LL, 6'000'000LL})
         iManager->emitDownloadProgress(QStringLiteral("EU-1"), bytes, kMapSize);

@@ -122,7 +122,7 @@ protected:
     std::vector<std::string> settle(size_t aCount, int aDeadlineMs = 30000)
     {
         (void)QTest::qWaitFor([&] { return reports.size() >= aCount; }, TestSupport::scaledMs(aDeadlineMs));
-        QTest::qWait(150);
+        QTest::qWait(TestSupport::scaledMs(150)); // a window in which nothing more may come
         return reports;
     }
 
@@ -173,7 +173,7 @@ TEST_F(UsbManagerTest, WhileAValidStickIsInUseArrivalsWaitForItsRemoval)
     arrive(2, "b", Kind::Valid);
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.IsDeviceConnected(2); }, TestSupport::scaledMs(30000)));
     manager.OnResumeUsbCheck(); // nothing while a stick is in use
-    QTest::qWait(150);
+    QTest::qWait(TestSupport::scaledMs(150)); // a window in which nothing more may come
     EXPECT_EQ(reports, Signals({"started", "complete 0 a 1"})) << "the stick in use is not interrupted";
     remove(1);
     EXPECT_EQ(settle(3), Signals({"started", "complete 0 a 1", "removed"}));
