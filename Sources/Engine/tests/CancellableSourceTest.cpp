@@ -1,5 +1,6 @@
 // The bounds that the job's source puts on every answer of the HTTP update source, against a
-// hostile update service on 127.0.0.1 (bounds scaled down from 64 MiB and 2 GiB).
+// hostile update service on 127.0.0.1 (bounds scaled down from 2 GiB), and a large summary that
+// the bounds the jobs use let through whole.
 #include "ErrorCapture.h"
 #include "RecordingFetchObserver.h"
 
@@ -15,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
+#include <streambuf>
 
 using ChartfixTest::RecordingFetchObserver;
 using ChartfixTest::Thrown;
@@ -109,5 +112,50 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"EndlessFileOfUnknownSize", R"({"endless": true})", FetchFile(0), kUnannouncedFile},
         BoundCase{"EndlessFileOfAnnouncedSize", R"({"endless": true})", FetchFile(kAnnounced), kAnnounced}),
     [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+// Counts what is written and keeps nothing.
+class CountingStreambuf : public std::streambuf
+{
+public:
+    uint64_t Count() const { return iCount; }
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize aCount) override
+    {
+        iCount += static_cast<uint64_t>(aCount);
+        return aCount;
+    }
+    int_type overflow(int_type aChar) override
+    {
+        if (!traits_type::eq_int_type(aChar, traits_type::eof()))
+            ++iCount;
+        return traits_type::not_eof(aChar);
+    }
+
+private:
+    uint64_t iCount = 0;
+};
+
+// Summaries of several hundred MiB are real: one just beyond 64 MiB comes whole through the bounds
+// the jobs use, with its length announced and sent chunked without one.
+TEST(DefaultBounds, LetASummaryBeyond64MiBThroughWhole)
+{
+    constexpr uint64_t kSummaryBytes = (64ull << 20) + 1;
+    TestSupport::TempDir folder;
+    const std::string summary = folder.file("mirror/00000001/00000002/00000003/00000001/00000002.NUS");
+    TestSupport::writeFile(summary, "");
+    std::filesystem::resize_file(summary, kSummaryBytes);
+    TestSupport::ServedMirror served(folder.file("mirror"));
+    const CChartfixSourceCloud cloud(served.sourceUri(), "", "", folder.path());
+    const CCancellableSource source(cloud, [] {});
+    for (const char* faults : {R"({"reset": true})", R"({"chunked": true})"}) {
+        SCOPED_TRACE(faults);
+        served.server().control(faults);
+        CountingStreambuf counted;
+        std::ostream out(&counted);
+        EXPECT_EQ(Thrown([&] { FetchSummary(source, out); }), "nothing");
+        EXPECT_EQ(counted.Count(), kSummaryBytes);
+    }
+}
 
 } // namespace

@@ -121,13 +121,13 @@ void CCancellableSource::fetch(const Veltor::Nds::Update::ResourceRequest& aRequ
 void CCancellableSource::fetch(const Veltor::Nds::Update::SummaryRequest& aRequest, std::ostream& aOut,
                                Veltor::Nds::Update::IFetchObserver& aObserver) const
 {
-    Forward(aRequest, aOut, aObserver, iBounds.smallAnswer);
+    Forward(aRequest, aOut, aObserver, iBounds.catalogOrSummary);
 }
 
 void CCancellableSource::fetch(const Veltor::Nds::Update::CatalogRequest& aRequest, std::ostream& aOut,
                                Veltor::Nds::Update::IFetchObserver& aObserver) const
 {
-    Forward(aRequest, aOut, aObserver, iBounds.smallAnswer);
+    Forward(aRequest, aOut, aObserver, iBounds.catalogOrSummary);
 }
 
 } // namespace NChartfix

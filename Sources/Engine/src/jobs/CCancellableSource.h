@@ -10,8 +10,8 @@ namespace NChartfix {
 // The most bytes an answer may bring (see CCancellableSource).
 struct TAnswerBounds
 {
-    // Far above any catalog or summary.
-    uint64_t smallAnswer = 64ull << 20;
+    // A catalog or a summary; summaries of several hundred MiB are real, so as for update files.
+    uint64_t catalogOrSummary = 2ull << 30;
     // Far above any update file, far below what fills a stick.
     uint64_t unannouncedFile = 2ull << 30;
 };
@@ -22,7 +22,7 @@ struct TAnswerBounds
 // stop the transfer, so a cancelled fetch writes nothing more. It also bounds every answer, also one
 // that comes without a length: an update file never takes more than the size its summary gives for
 // the file as it is sent (when it gives one) or else TBounds::unannouncedFile, a catalog or a
-// summary never more than TBounds::smallAnswer; a longer answer is cut off and fails as a
+// summary never more than TBounds::catalogOrSummary; a longer answer is cut off and fails as a
 // CommunicationError, and the fetch writer then removes its partial file. Lives for one job step,
 // on its thread; the source beneath must outlive it.
 class CCancellableSource : public Veltor::Nds::Update::IUpdateSource
