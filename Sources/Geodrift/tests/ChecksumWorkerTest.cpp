@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
@@ -63,12 +64,20 @@ public:
 
     ChecksumWorker& worker() { return iWorker; }
     const std::vector<Result>& results() const { return iResults; }
+    // Keeps the worker's thread busy until release: what is asked for meanwhile waits in its queue.
+    void holdThread()
+    {
+        QMetaObject::invokeMethod(
+            &iWorker, [this] { iHeld.acquire(); }, Qt::QueuedConnection);
+    }
+    void release() { iHeld.release(); }
 
 private:
     QObject iContext;
     ChecksumWorker iWorker;
     QThread iThread;
     std::vector<Result> iResults;
+    QSemaphore iHeld;
 };
 
 // A stick: S/VeltorNDSUpdate with three files and a checksum file made by md5sum.
@@ -314,6 +323,23 @@ TEST(ChecksumWorker, EveryWalkAnswersOnceAndAWorkerWalksAgain)
     EXPECT_EQ(worker.check(stick.root()), ChecksumWorker::WorkerMismatch);
     QTest::qWait(TestSupport::scaledMs(50)); // no third answer
     EXPECT_EQ(worker.results().size(), 2u);
+}
+
+// A walk still queued when Cancel comes (the manager's Stop) is cancelled as the running one is,
+// without reading the stick; a walk asked for after the Cancel runs.
+TEST(ChecksumWorker, ACancelReachesAWalkThatWaitsInTheQueue)
+{
+    Stick stick;
+    stick.listWithMd5sum();
+    WorkerOnItsThread worker;
+    worker.holdThread();
+    worker.worker().OnStart(QString::fromStdString(stick.root()));
+    worker.worker().Cancel();
+    worker.worker().OnStart(QString::fromStdString(stick.root()));
+    worker.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.results().size() == 2; }, TestSupport::scaledMs(30000)));
+    EXPECT_EQ(worker.results(),
+              (std::vector<Result>{ChecksumWorker::WorkerCanceled, ChecksumWorker::WorkerOk}));
 }
 
 TEST(ChecksumWorker, ADeviceNodeIsNeverOpened)

@@ -11,8 +11,10 @@
 // rules are the checksum file's own, ChecksumChecker::Verify). Each walk answers exactly once.
 //
 // Threads: lives on the USB manager's checksum thread, where OnStartInternal and the walk run;
-// OnStart and Cancel may be called from any thread. iCancel is atomic and asked between chunks of
-// 1 MiB, so a cancelled walk ends after at most one chunk per hashing thread.
+// OnStart and Cancel may be called from any thread. Every walk is numbered when it is asked for
+// (iAsked); Cancel cancels every number given so far (iCancelledUpTo), so a walk still queued when
+// it comes is cancelled too. Both are atomic and asked between chunks of 1 MiB, so a cancelled walk
+// ends after at most one chunk per hashing thread.
 class ChecksumWorker : public QObject
 {
     Q_OBJECT
@@ -23,15 +25,15 @@ public:
         WorkerOk = 0,             // every file listed with its MD5, every listed file found
         WorkerNoUpdateFolder = 1, // "VeltorNDSUpdate" cannot be entered under the root
         WorkerMismatch = 2,       // anything else that is not right
-        WorkerCanceled = 3,       // the cancel flag was found set
+        WorkerCanceled = 3,       // a Cancel came after the walk was asked for
     };
     Q_ENUM(WorkerResult)
 
     explicit ChecksumWorker(QObject* parent = nullptr);
     ~ChecksumWorker() override;
 
-    // Stops the walk that runs, between two chunks. A walk that starts later clears the flag and
-    // runs to its end: the manager's Stop ends the thread's loop before a queued walk starts.
+    // Stops every walk asked for before it: the one that runs, between two chunks, and those still
+    // queued, which answer WorkerCanceled when their turn comes. A walk asked for later runs.
     // Any thread.
     void Cancel();
 
@@ -39,13 +41,20 @@ signals:
     void CheckComplete(ChecksumWorker::WorkerResult checkResult);
 
 public slots:
-    // Queues OnStartInternal on the worker's thread. Any thread.
+    // Asks for a walk and queues it on the worker's thread. Any thread.
     void OnStart(QString rootPath);
-    // Clears the cancel flag and walks the update folder below rootPath.
+    // Walks the update folder below rootPath now, as a walk asked for at this moment.
     void OnStartInternal(QString rootPath);
 
+private slots:
+    // The walk that OnStart asked for as number aWalk.
+    void OnStartInternal(QString rootPath, quint64 aWalk);
+
 private:
-    std::atomic<bool> iCancel{false};
+    bool Cancelled(quint64 aWalk) const;
+
+    std::atomic<quint64> iAsked{0};
+    std::atomic<quint64> iCancelledUpTo{0};
 };
 
 Q_DECLARE_METATYPE(ChecksumWorker::WorkerResult)
