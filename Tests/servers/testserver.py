@@ -45,6 +45,8 @@ Faults are switched for the following requests by POST /__control with a JSON ob
                                          file, then zeros)
   {"overlong": N}                        announce the file's length, but send the file and N more
                                          bytes, chunked
+  {"endless_entries": true}              answer, chunked and without end, a tar archive of empty
+                                         files ("empty-<n>") in place of the file
   {"times": N}                           the faults of this object apply to N requests only
   {"only_path": P}                       the faults apply only to requests whose path (without
                                          the query) begins with P; others pass untouched and
@@ -60,6 +62,7 @@ import os
 import re
 import ssl
 import sys
+import tarfile
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -70,7 +73,7 @@ FAULT_KEYS = {
     "status", "drop_after", "stall", "stall_after", "redirect", "redirect_body", "redirect_status",
     "redirect_loop", "ignore_range", "range_shift", "pace", "pace_delay", "only_path",
     "header_lines", "header_line_bytes", "header_delay", "head_flood", "head_drip", "chunked", "hang_up",
-    "endless", "overlong", "hold",
+    "endless", "overlong", "hold", "endless_entries",
 }
 KEY_VALUE = re.compile(r"(?i)([^&?=;]*key)=[^&#]*")
 
@@ -274,6 +277,8 @@ class FaultyHandler(BaseHTTPRequestHandler):
         if wanted is None:
             return self.send_head(416, [("Content-Range", "bytes */%d" % size), ("Content-Length", "0")])
         start, end, partial = wanted
+        if self.switches.get("endless_entries") and self.command != "HEAD":
+            return self._serve_endless_entries(content_type)
         if (self.switches.get("endless") or "overlong" in self.switches) and self.command != "HEAD":
             return self._serve_without_end(path, content_type)
         chunked = bool(self.switches.get("chunked")) and self.command != "HEAD"
@@ -305,6 +310,21 @@ class FaultyHandler(BaseHTTPRequestHandler):
                 extra -= len(block)
                 self._send_chunk(block)
             self.wfile.write(b"0\r\n\r\n")
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def _serve_endless_entries(self, content_type):
+        """Headers of empty files, one after the other, until the client hangs up."""
+        self.send_head(200, [("Content-Type", content_type), ("Transfer-Encoding", "chunked")])
+        self.close_connection = True
+        number = 0
+        try:
+            while True:
+                batch = []
+                for _ in range(128):
+                    batch.append(tarfile.TarInfo("empty-%d" % number).tobuf(format=tarfile.USTAR_FORMAT))
+                    number += 1
+                self._send_chunk(b"".join(batch))
         except (BrokenPipeError, ConnectionResetError):
             pass
 

@@ -454,11 +454,13 @@ INSTANTIATE_TEST_SUITE_P(
     TestSupport::CaseName());
 
 // An archive without end (its answer announces no size) stops where its map's unpacked size and
-// tar's own bytes end; one that goes on beyond the size it announced stops there: either fails the
-// download with its own error, and the folder goes.
+// tar's own bytes end, also an endless run of empty files, whose headers are all tar's own; one that
+// goes on beyond the size it announced stops there: either fails the download with its own error,
+// and the folder goes.
 TEST_F(ManagerDownloadTest, AnArchiveBeyondItsSizeFailsTheDownload)
 {
     for (const char* faults : {R"({"only_path": "/maps/", "endless": true})",
+                               R"({"only_path": "/maps/", "endless_entries": true})",
                                R"({"only_path": "/maps/", "overlong": 104857600})"}) {
         SCOPED_TRACE(faults);
         iService.server().control(R"({"reset": true})");
@@ -468,6 +470,8 @@ TEST_F(ManagerDownloadTest, AnArchiveBeyondItsSizeFailsTheDownload)
         EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultFailed});
         EXPECT_EQ(run->map(kPackage).state, MapInfo::MapAvailable);
         EXPECT_FALSE(TestSupport::exists(fullMapFolder()));
+        EXPECT_TRUE(TestSupport::exists(stick() + "/VeltorNDSUpdate/meta_data"))
+            << "the rest of the stick stays";
     }
 }
 

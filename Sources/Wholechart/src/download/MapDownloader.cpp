@@ -200,8 +200,9 @@ bool MapDownloader::BeyondItsSize() const
 {
     if (iQuery->AnnouncedTotal() >= 0)
         return false;
+    const qint64 perEntry = kTarBytesPerEntry * iExtractor->Entries();
     return iExtractor->Consumed() >
-           iUnpackedSize + kTarBytesPerEntry * iExtractor->Entries() + kTarBytesPerArchive;
+           iUnpackedSize + std::min(perEntry, std::max<qint64>(iUnpackedSize, 0)) + kTarBytesPerArchive;
 }
 
 void MapDownloader::FailExtraction(const std::exception& error)

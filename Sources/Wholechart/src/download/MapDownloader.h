@@ -68,7 +68,9 @@ public:
         bool syncWhenDone = true; // flush the stick's file system before reporting success
     };
 
-    // Bytes of tar's own an archive may hold beyond its files' data: headers and padding.
+    // Bytes of tar's own an archive may hold beyond its files' data: headers and padding, per entry
+    // but never more in all than the files' data once again (a run of empty entries earns no more),
+    // and the end.
     static constexpr qint64 kTarBytesPerEntry = 1024;
     static constexpr qint64 kTarBytesPerArchive = 10 * 1024;
 
