@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMetaType>
 #include <QSignalSpy>
@@ -919,6 +920,68 @@ TEST(SupervisorRemoval, AFailedWriteEndsInRemovedWhicheverReportComesFirst)
             EXPECT_EQ(world.supervisor->GetState(), expected);
         }
     }
+}
+
+// A failed full map's end is held while a removal may come; a download the user starts meanwhile
+// keeps its flag and its state when that end runs, so that a pull shows "removed" and Quit asks.
+TEST(SupervisorRemoval, AHeldEndLeavesADownloadStartedSinceAlone)
+{
+    SupervisorWorld world;
+    world.bringToDerivedState();
+    world.supervisor->StartFullMapDownload(QStringLiteral("M"), true);
+    LogCapture log;
+    emit world.fullMap->DownloadComplete("M", IManager::ResultFailed);
+    world.supervisor->StartFullMapDownload(QStringLiteral("N"), true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return log.contains(QStringLiteral("NdsStewardManager::onFullMapDownloadComplete"),
+                                QStringLiteral("Another full-map download has started since"));
+        },
+        TestSupport::scaledMs(30000)));
+    EXPECT_TRUE(world.supervisor->IsFullMapDownloading());
+    EXPECT_EQ(world.supervisor->GetState(), S::FullMapDownloading);
+    world.pullStick();
+    EXPECT_EQ(world.supervisor->GetState(), S::ErrorUsbRemoved);
+}
+
+// Each held end waits two polls from its own failure: a later failure does not hold an earlier
+// one longer.
+TEST(SupervisorRemoval, EachHeldEndWaitsItsOwnTime)
+{
+    SupervisorWorld world;
+    world.bringToDerivedState();
+    world.supervisor->StartFullMapDownload(QStringLiteral("M"), true);
+    LogCapture log;
+    emit world.fullMap->DownloadComplete("M", IManager::ResultFailed);
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    world.supervisor->StartFullMapDownload(QStringLiteral("N"), true);
+    // The second failure 1.5 s after the first, while the first still waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sinceFirst.elapsed() >= 1500; }, TestSupport::scaledMs(30000)));
+    emit world.fullMap->DownloadComplete("N", IManager::ResultFailed);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return log.contains(QStringLiteral("NdsStewardManager::onFullMapDownloadComplete"),
+                                QStringLiteral("Another full-map download has started since"));
+        },
+        TestSupport::scaledMs(30000)));
+    EXPECT_TRUE(world.supervisor->IsFullMapDownloading()) << "the second end is still held";
+    EXPECT_EQ(world.supervisor->GetState(), S::FullMapDownloading);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !world.supervisor->IsFullMapDownloading(); },
+                                TestSupport::scaledMs(30000)));
+    EXPECT_EQ(world.supervisor->GetState(), S::DeviceIsUpToDate);
+}
+
+// The user's own abandonment is no failure of the stick: it ends at once.
+TEST(SupervisorRemoval, AnAbandonedDownloadEndsAtOnce)
+{
+    SupervisorWorld world;
+    world.bringToDerivedState();
+    world.supervisor->StartFullMapDownload(QStringLiteral("M"), true);
+    world.supervisor->AbortFullMapDownload(QStringLiteral("M"));
+    emit world.fullMap->DownloadComplete("M", IManager::ResultFailed);
+    EXPECT_FALSE(world.supervisor->IsFullMapDownloading());
+    EXPECT_EQ(world.supervisor->GetState(), S::DeviceIsUpToDate);
 }
 
 // --- The stick's free space --------------------------------------------------------------------

@@ -34,8 +34,7 @@ NdsStewardManager::NdsStewardManager(std::unique_ptr<StickEngine> aEngine,
     iStorageTimer->setInterval(1000);
     connectParts();
     iRemovalGrace.setSingleShot(true);
-    iRemovalGrace.setInterval(2 * UsbManager::kPollingIntervalMs);
-    connect(&iRemovalGrace, &QTimer::timeout, this, &NdsStewardManager::runHeldEnds);
+    connect(&iRemovalGrace, &QTimer::timeout, this, &NdsStewardManager::runDueHeldEnds);
     iFullMapManager->moveToThread(&iFullMapThread);
     iFullMapThread.start(QThread::InheritPriority);
 }

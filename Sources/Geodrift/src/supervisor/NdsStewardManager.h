@@ -10,6 +10,7 @@
 #include <Chartfix/TInstalledPackage.h>
 #include <Wholechart/IManager.h>
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QTimer>
 
@@ -170,12 +171,18 @@ private:
     bool packagesReadFromStick() const;
     // The finaliser's (or the engine's) answer, through the wait for a removal (endOrAwaitRemoval).
     void endFinalization(NChartfix::TError aError, bool aClearDownloadFlag);
-    void endFullMapDownload(NWholechart::IManager::Result aResult);
+    // The end of full-map download number aDownload (iFullMapStarts when it ended); once another
+    // has started, the flag and the state are that one's and stay.
+    void endFullMapDownload(NWholechart::IManager::Result aResult, quint64 aDownload);
     // Runs aEnd now; or, when aStickFailure (work writing onto the stick failed) while the stick
     // still seems present, or while an earlier end waits, only after the removal that a pulled
-    // stick's failure precedes: when it comes (OnTargetUsbRemoved), or when iRemovalGrace ends.
+    // stick's failure precedes: when it comes (OnTargetUsbRemoved), or when its own wait of two
+    // polls has passed (an end behind it waits for it, never longer than its own wait).
     void endOrAwaitRemoval(bool aStickFailure, std::function<void()> aEnd);
+    // Every held end, in order (a removal came).
     void runHeldEnds();
+    // The held ends whose wait has passed, in order, up to the first that still waits.
+    void runDueHeldEnds();
     // Sets the state unless the stick's removal is being shown (it stays until the user goes idle
     // or a new check starts); answers whether it was set.
     bool setStateUnlessRemoved(ApplicationState aState, const char* aOperation);
@@ -216,7 +223,15 @@ private:
     // The stick whose package list a completed check read; none after a removal.
     std::optional<quint64> iPackagesStick;
     std::optional<OwedFinalization> iOwedFinalization;
-    // Two of the discovery's polls: a pulled stick's writes fail before a poll reports it gone.
+    // An end that waits (endOrAwaitRemoval): a failure's until its deadline, two of the discovery's
+    // polls after it came (a pulled stick's writes fail before a poll reports it gone); any other
+    // only for the ends before it.
+    struct HeldEnd
+    {
+        std::optional<QDeadlineTimer> deadline;
+        std::function<void()> end;
+    };
+    // Runs when the first held end's deadline has passed.
     QTimer iRemovalGrace;
-    std::vector<std::function<void()>> iHeldEnds;
+    std::deque<HeldEnd> iHeldEnds;
 };

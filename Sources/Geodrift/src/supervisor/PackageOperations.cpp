@@ -2,6 +2,8 @@
 // finalisation after engine work, and the ends of full-map downloads.
 #include "supervisor/NdsStewardManager.h"
 
+#include "devices/UsbManager.h"
+
 #include <Logger/Logger.h>
 
 #include <algorithm>
@@ -330,21 +332,38 @@ void NdsStewardManager::endOrAwaitRemoval(bool aStickFailure, std::function<void
         return;
     }
     // An end behind one that waits waits too: the ends keep their order.
-    iHeldEnds.push_back(std::move(aEnd));
+    HeldEnd held{std::nullopt, std::move(aEnd)};
     if (awaitRemoval) {
         log("endOrAwaitRemoval",
             QStringLiteral("Work on the stick failed while it seems present; its removal is awaited."),
             Logger::ELogImportant);
-        iRemovalGrace.start();
+        held.deadline = QDeadlineTimer(2 * UsbManager::kPollingIntervalMs, Qt::PreciseTimer);
     }
+    iHeldEnds.push_back(std::move(held));
+    if (!iRemovalGrace.isActive())
+        runDueHeldEnds();
 }
 
 void NdsStewardManager::runHeldEnds()
 {
     iRemovalGrace.stop();
-    const std::vector<std::function<void()>> ends = std::exchange(iHeldEnds, {});
-    for (const std::function<void()>& end : ends)
+    const std::deque<HeldEnd> ends = std::exchange(iHeldEnds, {});
+    for (const HeldEnd& held : ends)
+        held.end();
+}
+
+void NdsStewardManager::runDueHeldEnds()
+{
+    while (!iHeldEnds.empty()) {
+        const std::optional<QDeadlineTimer>& deadline = iHeldEnds.front().deadline;
+        if (deadline && !deadline->hasExpired()) {
+            iRemovalGrace.start(static_cast<int>(std::max<qint64>(deadline->remainingTime(), 0)));
+            return;
+        }
+        const std::function<void()> end = std::move(iHeldEnds.front().end);
+        iHeldEnds.pop_front();
         end();
+    }
 }
 
 void NdsStewardManager::onNdsFileTreeFinalized(NChartfix::TError aError, bool aClearDownloadFlag)
@@ -372,13 +391,25 @@ void NdsStewardManager::onFullMapDownloadComplete(QString aMapId, NWholechart::I
 {
     log("onFullMapDownloadComplete", QStringLiteral("%1: %2").arg(aMapId).arg(static_cast<int>(aResult)),
         Logger::ELogImportant);
-    // The archive is unpacked onto the stick: a failure may be the stick's.
-    const bool stickFailure = aResult != NWholechart::IManager::ResultSuccess && iFullMapDownloading;
-    endOrAwaitRemoval(stickFailure, [this, aResult] { endFullMapDownload(aResult); });
+    // The archive is unpacked onto the stick: a failure may be the stick's, unless the user
+    // abandoned the download.
+    const quint64 download = iFullMapStarts;
+    const bool abandoned = iFullMapAbandoned == download;
+    const bool stickFailure =
+        aResult != NWholechart::IManager::ResultSuccess && iFullMapDownloading && !abandoned;
+    endOrAwaitRemoval(stickFailure, [this, aResult, download] { endFullMapDownload(aResult, download); });
 }
 
-void NdsStewardManager::endFullMapDownload(NWholechart::IManager::Result aResult)
+void NdsStewardManager::endFullMapDownload(NWholechart::IManager::Result aResult, quint64 aDownload)
 {
+    if (aDownload != iFullMapStarts) {
+        log("onFullMapDownloadComplete",
+            QStringLiteral("Another full-map download has started since; its state stays."),
+            Logger::ELogImportant);
+        if (!iStickPath.isEmpty())
+            iStorageReader.Read(iStickPath);
+        return;
+    }
     if (aResult == NWholechart::IManager::ResultSuccess) {
         setStateUnlessRemoved(ApplicationState::PendingUpdates, "onFullMapDownloadComplete");
         SetFullMapDownloading(false);

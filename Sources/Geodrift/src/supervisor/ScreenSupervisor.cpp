@@ -49,6 +49,7 @@ void ScreenSupervisor::StartFullMapDownload(const QString& aMapId, bool aNewDown
     // Required in this order on purpose: the state is announced before the manager starts, and
     // the flags follow.
     SetState(ApplicationState::FullMapDownloading);
+    ++iFullMapStarts;
     manager->OnStartDownload(aMapId);
     SetFullMapDownloading(true);
     if (aNewDownload)
@@ -66,6 +67,7 @@ void ScreenSupervisor::StopFullMapDownload(const QString& aMapId)
 void ScreenSupervisor::AbortFullMapDownload(const QString& aMapId)
 {
     if (const std::shared_ptr<NWholechart::IManager> manager = GetFullMapManager()) {
+        iFullMapAbandoned = iFullMapStarts;
         manager->OnAbortDownload(aMapId);
         // Cleared when the manager reports the end of the download.
         SetFullMapDownloading(true);

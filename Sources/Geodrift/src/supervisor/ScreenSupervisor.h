@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 namespace NWholechart {
 class IManager;
@@ -116,6 +117,12 @@ public slots:
     // End of stick finalisation; the screens also call it with EErrorNoStorageSpace and false
     // when a download does not fit on the stick.
     virtual void onNdsFileTreeFinalized(NChartfix::TError aError, bool aClearDownload) = 0;
+
+protected:
+    // Full-map downloads started (StartFullMapDownload): the number of the latest one.
+    quint64 iFullMapStarts = 0;
+    // The number of the download the user abandoned (AbortFullMapDownload), if any.
+    std::optional<quint64> iFullMapAbandoned;
 
 signals:
     void sendUpdateProgress(QSharedPointer<InstalledPackageWithState> aInstalledPackage,
