@@ -460,8 +460,7 @@ void NdsPopupDialog::retry()
         iStewardManager->onUserRetry();
         return;
     }
-    iStewardManager->SetState(State::FullMapDownloading);
-    iStewardManager->SetFullMapDownloading(true);
+    iStewardManager->ResumeFullMapDownloadAfterLostConnection();
     if (!iResumeFullMapTimer) {
         iResumeFullMapTimer = new QTimer(this);
         iResumeFullMapTimer->setObjectName(QStringLiteral("resumeFullMapTimer"));
