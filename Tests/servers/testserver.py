@@ -29,6 +29,8 @@ Faults are switched for the following requests by POST /__control with a JSON ob
   {"ignore_range": true}                 answer 200 with the whole file despite Range
   {"range_shift": N}                     answer a Range from N bytes further on (an honest
                                          Content-Range that does not start where asked)
+  {"range_limit": N}                     answer a Range with at most N bytes (an honest
+                                         Content-Range that ends before the file does)
   {"pace": N, "pace_delay": S}           send the body in pieces of N bytes, S seconds apart
                                          (a drip: {"pace": 1, "pace_delay": 10})
   {"header_lines": N}                    add N header lines "X-Filler-<i>: xxx..." to the answer;
@@ -71,7 +73,7 @@ from urllib.parse import parse_qs, urlsplit
 CHUNK = 64 * 1024
 FAULT_KEYS = {
     "status", "drop_after", "stall", "stall_after", "redirect", "redirect_body", "redirect_status",
-    "redirect_loop", "ignore_range", "range_shift", "pace", "pace_delay", "only_path",
+    "redirect_loop", "ignore_range", "range_shift", "range_limit", "pace", "pace_delay", "only_path",
     "header_lines", "header_line_bytes", "header_delay", "head_flood", "head_drip", "chunked", "hang_up",
     "endless", "overlong", "hold", "endless_entries",
 }
@@ -340,6 +342,8 @@ class FaultyHandler(BaseHTTPRequestHandler):
             return 0, size, False
         start = int(match.group(1)) + int(self.switches.get("range_shift", 0))
         end = min(size, int(match.group(2)) + 1) if match.group(2) else size
+        if "range_limit" in self.switches:
+            end = min(end, start + int(self.switches["range_limit"]))
         if start >= size or end <= start:
             return None
         return start, end, True

@@ -324,6 +324,32 @@ TEST_F(HttpQueryTest, StartAtAPositionAsksForTheRestAndCountsTheWholeSize)
     EXPECT_EQ(log(), std::vector<std::string>{"GET /maps/map.tar bytes=5000- 206"});
 }
 
+// An answer that ends short of the size it announced, without an error, lost its connection: the
+// rest is asked for from the position written after the retry interval, or the query fails.
+TEST_F(HttpQueryTest, AnAnswerThatEndsShortOfItsSizeIsALostConnection)
+{
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "with retries" : "without retries");
+        iServer->control(R"({"reset": true})");
+        iServer->control(R"({"range_limit": 1000, "times": 1})");
+        QueryRun run(HttpQuery::OperationGet, mapUrl(), [retry](HttpQuery& query) {
+            downloadSettings()(query);
+            query.SetRetryInterval(retry ? 1 : 0);
+        });
+        run.query().OnStart(5000);
+        ASSERT_TRUE(run.waitFinished()) << story(run);
+        if (retry) {
+            EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QuerySuccess});
+            EXPECT_EQ(run.connectionsLost, 1);
+            EXPECT_TRUE(run.data == iMap.substr(5000));
+            EXPECT_EQ(log(), (std::vector<std::string>{"GET /maps/map.tar bytes=5000- 206",
+                                                       "GET /maps/map.tar bytes=6000- 206"}));
+        } else {
+            EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
+        }
+    }
+}
+
 TEST_F(HttpQueryTest, AWholeAnswerToARangeRequestIsReadFromThePosition)
 {
     iServer->control(R"({"ignore_range": true})");
@@ -474,6 +500,7 @@ TEST_F(HttpQueryTlsTest, AHeadThatHasNotEndedInItsTimeEndsTheQuery)
     iTlsServer->control(R"({"head_flood": 60})");
     QueryRun run(HttpQuery::OperationGet, iTlsServer->baseUrl() + "/maps/map.tar", [](HttpQuery& query) {
         downloadSettings()(query);
+        query.SetTimeout(60); // the head goes on within the one request
         query.SetHeadTimeout(3);
     });
     run.query().OnStart();
@@ -569,8 +596,8 @@ TEST_F(HttpQueryTest, ATimeoutWithoutRetryEndsTheQuery)
     EXPECT_EQ(run.results[0], HttpQuery::QueryError);
 }
 
-// A head that goes on, as a flood or a byte a second, never reaches the query, which takes it for
-// silence and retries; its head time-out counts on across those retries and then ends the query.
+// A head that goes on, as a flood or a byte a second, never reaches the query; within the one
+// request (its silence is longer) the head's deadline ends the query.
 TEST_F(HttpQueryTest, AHeadThatHasNotEndedInItsTimeEndsTheQuery)
 {
     for (const char* faults : {R"({"head_flood": 60})", R"({"head_drip": 1, "header_line_bytes": 200})"}) {
@@ -579,13 +606,33 @@ TEST_F(HttpQueryTest, AHeadThatHasNotEndedInItsTimeEndsTheQuery)
         iServer->control(faults);
         QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) {
             downloadSettings()(query);
+            query.SetTimeout(60);
             query.SetHeadTimeout(3);
         });
         run.query().OnStart();
         ASSERT_TRUE(run.waitFinished(3 * kWaitMs));
         EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QueryError});
-        EXPECT_GE(run.connectionsLost, 1) << "a retry after silence goes on counting";
+        EXPECT_EQ(run.connectionsLost, 0);
     }
+}
+
+// Silence ends a request before its head's deadline; the retry's request has a deadline of its
+// own, so requests that are never answered, one after the other, are retried for as long as it
+// takes.
+TEST_F(HttpQueryTest, EachRequestHasAHeadDeadlineOfItsOwn)
+{
+    iServer->control(R"({"hold": true})");
+    QueryRun run(HttpQuery::OperationGet, mapUrl(), [](HttpQuery& query) {
+        downloadSettings()(query);
+        query.SetHeadTimeout(2);
+    });
+    run.query().OnStart();
+    ASSERT_TRUE(run.waitFor([&] { return run.connectionsLost >= 4 || !run.results.empty(); })) << story(run);
+    EXPECT_TRUE(run.results.empty()) << story(run);
+    iServer->control(R"({"reset": true})");
+    ASSERT_TRUE(run.waitFinished()) << story(run);
+    EXPECT_EQ(run.results, std::vector<HttpQuery::Result>{HttpQuery::QuerySuccess});
+    EXPECT_TRUE(run.data == iMap);
 }
 
 // A byte every 100 ms is never a second of silence, but far below a minimum rate of 1000 bytes

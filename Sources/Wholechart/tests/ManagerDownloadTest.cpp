@@ -9,6 +9,7 @@
 #include <Logger/LogCapture.h>
 #include <Wholechart/Wholechart.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <filesystem>
@@ -120,6 +121,65 @@ TEST_F(ManagerDownloadTest, ADrippingArchiveCountsAsALostConnectionAndIsResumed)
     EXPECT_EQ(run->pauses, 1);
     EXPECT_TRUE(unpackedLikeTar());
     expectTwoRequestsTheSecondResuming(mapRequests());
+}
+
+// What a failed download shows: the query's and the downloader's warnings and the archive's
+// requests.
+std::string Story(const LogCapture& log, const std::vector<std::string>& requests)
+{
+    std::string text = "warnings:";
+    for (const LogCapture::Entry& entry : log.entries()) {
+        if (entry.kind == QLatin1String("WARNING"))
+            text += "\n  " + entry.tag.toStdString() + ": " + entry.text.toStdString();
+    }
+    text += "\nrequests:";
+    for (const std::string& request : requests)
+        text += "\n  " + request;
+    return text;
+}
+
+// A network that answers nothing for longer than three head deadlines, after the archive's head and
+// its first 1000 bytes: each request's head deadline ends with that request's silence, the retries
+// wait it out, and the range asked for at the end brings the rest.
+TEST_F(ManagerDownloadTest, ASilenceLongerThanSeveralHeadDeadlinesIsWaitedOut)
+{
+    auto runOptions = options();
+    runOptions.download.timeoutSeconds = 1;
+    runOptions.download.retrySeconds = 1;
+    runOptions.download.headTimeoutSeconds = 2;
+    auto run = checkedManager(runOptions);
+    LogCapture log;
+    iService.server().control(R"({"only_path": "/maps/", "hold": true, "stall_after": 1000, "times": 1})");
+    run->manager->OnStartDownload(kPackage);
+    ASSERT_TRUE(run->waitFor([&] { return !mapRequests().empty(); }));
+    // From now on every request is held before its head, until the reset.
+    iService.server().control(R"({"only_path": "/maps/", "hold": true})");
+    QElapsedTimer outage;
+    outage.start();
+    const qint64 outageMs = 3 * runOptions.download.headTimeoutSeconds * 1000 + 1000;
+    ASSERT_TRUE(run->waitFor([&] { return outage.elapsed() > outageMs || !run->downloads.empty(); }));
+    ASSERT_TRUE(run->downloads.empty()) << Story(log, mapRequests());
+    iService.server().control(R"({"reset": true})");
+    ASSERT_TRUE(run->waitFor([&] { return !run->downloads.empty(); })) << Story(log, mapRequests());
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess})
+        << Story(log, mapRequests());
+    EXPECT_TRUE(unpackedLikeTar());
+    EXPECT_GE(run->pauses, 3);
+}
+
+// A connection closed after 1000 bytes, five times in a row: every close is a lost connection that
+// is retried from the position written, whatever the network layer does of it unseen.
+TEST_F(ManagerDownloadTest, ConnectionsClosedAgainAndAgainAreRetriedUntilTheMapIsWhole)
+{
+    auto runOptions = options();
+    runOptions.download.retrySeconds = 1;
+    auto run = checkedManager(runOptions);
+    LogCapture log;
+    iService.server().control(R"({"only_path": "/maps/", "drop_after": 1000, "times": 5})");
+    ASSERT_TRUE(run->download(kPackage));
+    EXPECT_EQ(run->downloads, std::vector<IManager::Result>{IManager::ResultSuccess})
+        << Story(log, mapRequests());
+    EXPECT_TRUE(unpackedLikeTar());
 }
 
 TEST_F(ManagerDownloadTest, AWholeAnswerToAResumedRequestIsReadFromThePosition)

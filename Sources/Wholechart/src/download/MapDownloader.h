@@ -52,8 +52,10 @@ public:
     {
         int timeoutSeconds = 15;
         int retrySeconds = 15;
-        // An answer head that has not ended this long after the server took the first request still
-        // waiting for one fails the download (retries after silence go on counting; see HttpQuery).
+        // An answer head that has not ended this long after its request was sent (over TLS, once
+        // encrypted) fails the download; each request, the retries too, has a deadline of its own.
+        // Silence (timeoutSeconds) ends a request sooner and is retried, a head that goes on
+        // meanwhile too: the network layer shows nothing of a head before its end (see HttpQuery).
         int headTimeoutSeconds = 30;
         int chunksLimit = 1024;
         // Fewer bytes a second over the window count as a lost connection (then a retry): a drip

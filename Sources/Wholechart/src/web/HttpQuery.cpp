@@ -273,13 +273,13 @@ void HttpQuery::OnRateWindow()
 
 void HttpQuery::StartHeadTimer()
 {
-    if (iHeadTimeoutMs > 0 && !iHeadTimer->isActive())
+    if (iHeadTimeoutMs > 0)
         iHeadTimer->start(iHeadTimeoutMs);
 }
 
 void HttpQuery::OnHeadTimeout()
 {
-    if (StateIsOneOf({StateInProgress, StateRetryConnect}))
+    if (GetState() == StateInProgress)
         Fail("no complete answer head within " + QString::number(iHeadTimeoutMs / 1000) + " s");
 }
 
@@ -502,6 +502,9 @@ void HttpQuery::OnHttpFinished()
     if (iFollowRedirects && status >= 300 && status <= 399 &&
         iReply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
         HandleRedirect();
+    } else if (error == QNetworkReply::NoError && iAnswer == Answer::Data && EndsShort()) {
+        LoseConnection("the answer ended at byte " + QString::number(iPosition.load()) + " of " +
+                       QString::number(iAnnouncedTotal.load()));
     } else if (error == QNetworkReply::NoError && iAnswer == Answer::Data) {
         State2Completed();
     } else if (IsSatisfiedRangeRefusal()) {
@@ -512,6 +515,38 @@ void HttpQuery::OnHttpFinished()
     } else {
         Fail(error != QNetworkReply::NoError ? errorText : "HTTP status " + QString::number(status));
     }
+}
+
+// The network layer, which may send a request again by itself when its connection closes, can
+// end such a reply as if it were whole: an answer that announced its size and ends before it lost
+// its connection.
+bool HttpQuery::EndsShort() const
+{
+    const qint64 announced = iAnnouncedTotal.load();
+    return iOperation == OperationGet && announced >= 0 && iPosition.load() < announced;
+}
+
+// A connection lost in a way the network layer does not report as one: retried from the position
+// written, as every lost connection is while a retry interval is set; without one the query ends.
+void HttpQuery::LoseConnection(const QString& reason)
+{
+    if (State2RetryConnect())
+        Logger::LogWarning(kTag, QString("%1: %2, retrying").arg(iUrl.toString(), reason));
+    else
+        Fail(reason);
+}
+
+// The network layer sent the request again by itself (its connection closed): what follows is an
+// answer from where that request began, not from what we have. The bytes of the first answer that
+// the reply still holds are ours; then the connection counts as lost.
+void HttpQuery::OnReplyHead()
+{
+    iHeadTimer->stop();
+    if (++iHeads < 2 || GetState() != StateInProgress)
+        return;
+    TakeReplyBytes(true);
+    if (GetState() == StateInProgress)
+        LoseConnection("the request was sent again unasked");
 }
 
 bool HttpQuery::IsSatisfiedRangeRefusal() const
@@ -599,9 +634,11 @@ bool HttpQuery::State2InProgress()
         return false;
     DetachReply();
     PrepareNetwork();
+    iHeadTimer->stop(); // the deadline of a request that went before is not this one's
     const QNetworkRequest request = BuildRequest();
     iRequestStart = iPosition.load();
     iSkip = 0;
+    iHeads = 0;
     iAnswer = Answer::Unchecked;
     iAnnouncedTotal.store(-1);
     iCertificateFailed = false;
@@ -614,7 +651,7 @@ bool HttpQuery::State2InProgress()
     connect(iReply, &QNetworkReply::finished, this, &HttpQuery::OnHttpFinished);
     connect(iReply, &QNetworkReply::metaDataChanged, this, [this, reply = iReply] {
         if (reply == iReply)
-            iHeadTimer->stop();
+            OnReplyHead();
     });
     connect(iReply, &QNetworkReply::sslErrors, this,
             [this](const QList<QSslError>&) { iCertificateFailed = true; });
@@ -641,7 +678,6 @@ bool HttpQuery::State2Stopped()
     if (!StateIsOneOf({StateInProgress, StatePaused, StateChunksLimit, StateRetryConnect, StateRedirected}))
         return false;
     StopTimers();
-    iHeadTimer->stop();
     DetachReply();
     SetState(StateStopped);
     return true;
@@ -654,7 +690,6 @@ bool HttpQuery::State2Paused()
     if (!StateIsOneOf({StateInProgress, StateChunksLimit, StateRetryConnect, StateRedirected}))
         return false;
     StopTimers();
-    iHeadTimer->stop();
     DetachReply();
     SetState(StatePaused);
     return true;
@@ -712,8 +747,6 @@ bool HttpQuery::State2Completed()
         return false;
     }
     StopTimers();
-    if (iHeadTimer)
-        iHeadTimer->stop();
     DetachReply();
     iRedirectUrl.clear();
     SetState(StateCompleted);
@@ -756,6 +789,8 @@ bool HttpQuery::State2RetryConnect()
     return true;
 }
 
+// Each belongs to the request that runs, the head's deadline too: a request retried, paused,
+// throttled, redirected or ended takes its deadline with it.
 void HttpQuery::StopTimers()
 {
     if (iTimeoutTimer)
@@ -764,6 +799,8 @@ void HttpQuery::StopTimers()
         iRetryTimer->stop();
     if (iRateTimer)
         iRateTimer->stop();
+    if (iHeadTimer)
+        iHeadTimer->stop();
 }
 
 // The reply's signals end here: a reply that is no longer ours never reaches our slots.

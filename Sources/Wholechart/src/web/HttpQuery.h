@@ -41,7 +41,10 @@ namespace web {
 // Only bytes of a 2xx answer are data. A request that resumes at position N must be answered
 // with 206 and a Content-Range beginning at N; a 200 answer instead is read from its byte N on.
 // The data never goes beyond the total size that the answer announced (Content-Range, or else
-// Content-Length): an answer that sends more ends the query with QueryError.
+// Content-Length): an answer that sends more ends the query with QueryError. One that ends short
+// of it lost its connection, also when the network layer reports it as whole, and so did a reply
+// that brings a second head (the network layer sent the request again by itself): with a retry
+// interval the query asks again from the position, as after any lost connection.
 class HttpQuery : public QObject
 {
     Q_OBJECT
@@ -92,11 +95,12 @@ public:
     // query retries, without one it ends with QueryError.
     void SetTimeout(int seconds);
     void SetRetryInterval(int seconds);
-    // Seconds within which an answer's head must have ended, counted from the first request
-    // without one that the server took (sent, or over TLS once the connection is made): retries
-    // after silence go on counting, an answer's head or a network error starts the count anew.
-    // Past it the query ends with QueryError. The network module reads a head to its end before it
-    // handles an abort, so a head that goes on must not hold the query.
+    // Seconds within which the answer's head must have ended, for each request on its own: counted
+    // from when it was sent (over TLS, once the connection is encrypted) until its head, its
+    // failure, its retry, a pause or the end. Past it the query ends with QueryError. The network
+    // module reads a head to its end before it handles an abort, so a head that goes on must not
+    // hold the query; the network module shows nothing of a head until it has ended, so a time-out
+    // of silence shorter than this takes a head that goes on for silence, and retries.
     void SetHeadTimeout(int seconds);
     void SetFollowRedirects(bool follow);
     void SetPipelining(bool pipelining);
@@ -196,6 +200,9 @@ private:
     QByteArray ReadReply();
     void HandleRedirect();
     bool IsSatisfiedRangeRefusal() const;
+    bool EndsShort() const;
+    void LoseConnection(const QString& reason);
+    void OnReplyHead();
     void Resume();
     void Fail(const QString& reason);
     void StopTimers();
@@ -228,7 +235,7 @@ private:
     QTimer* iTimeoutTimer = nullptr;
     QTimer* iRetryTimer = nullptr;
     QTimer* iRateTimer = nullptr; // a window of the minimum rate
-    QTimer* iHeadTimer = nullptr; // runs while requests wait for an answer's head
+    QTimer* iHeadTimer = nullptr; // runs while the request waits for its answer's head
     int iHeadTimeoutMs = 0;
     int iTimeoutMs = 0;
     int iRetryMs = 0;
@@ -249,6 +256,7 @@ private:
     // The current reply.
     qint64 iRequestStart = 0; // position when it was sent
     qint64 iSkip = 0;         // bytes of a whole answer to a range request that we already have
+    int iHeads = 0;           // answer heads it brought (more than one: sent again unasked)
     Answer iAnswer = Answer::Unchecked;
     bool iCertificateFailed = false;
     int iRedirects = 0;
