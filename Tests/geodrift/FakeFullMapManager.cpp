@@ -1,7 +1,7 @@
 #include "FakeFullMapManager.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
+#include <mutex>
 #include <QThread>
 
 FakeFullMapManager::FakeFullMapManager() = default;
@@ -24,55 +24,55 @@ NWholechart::MapInfo FakeFullMapManager::map(const QString& id, NWholechart::Map
 
 void FakeFullMapManager::setMaps(const NWholechart::MapInfoMap& maps)
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     iMaps = maps;
 }
 
 void FakeFullMapManager::addMap(const NWholechart::MapInfo& map)
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     iMaps.insert(map.packageId, map);
 }
 
 void FakeFullMapManager::setRegion(const QString& region)
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     iRegion = region;
 }
 
 void FakeFullMapManager::setReleaseCycle(const QString& releaseCycle)
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     iReleaseCycle = releaseCycle;
 }
 
 void FakeFullMapManager::setFullMapOnly(bool fullMapOnly)
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     iFullMapOnly = fullMapOnly;
 }
 
 void FakeFullMapManager::setApplicationUpdateMandatory(bool mandatory)
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     iApplicationUpdateMandatory = mandatory;
 }
 
 void FakeFullMapManager::setLatestApplicationVersion(const QString& version)
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     iLatestApplicationVersion = version;
 }
 
 QVector<FakeFullMapManager::Request> FakeFullMapManager::requests() const
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     return iRequests;
 }
 
 QStringList FakeFullMapManager::requested(const QString& operation) const
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     QStringList arguments;
     for (const Request& request : iRequests) {
         if (request.operation == operation)
@@ -83,7 +83,7 @@ QStringList FakeFullMapManager::requested(const QString& operation) const
 
 QStringList FakeFullMapManager::calls() const
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     QStringList texts;
     for (const Request& request : iRequests)
         texts << (request.argument.isNull() ? request.operation
@@ -93,13 +93,13 @@ QStringList FakeFullMapManager::calls() const
 
 void FakeFullMapManager::clearRequests()
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     iRequests.clear();
 }
 
 void FakeFullMapManager::record(const char* operation, const QString& argument)
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     iRequests.append({QLatin1String(operation), argument});
 }
 
@@ -135,37 +135,37 @@ void FakeFullMapManager::emitCheckComplete(NWholechart::IManager::Result result)
 
 NWholechart::MapInfoMap FakeFullMapManager::GetMaps() const
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     return iMaps;
 }
 
 QString FakeFullMapManager::GetRegion() const
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     return iRegion;
 }
 
 QString FakeFullMapManager::GetReleaseCycle() const
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     return iReleaseCycle;
 }
 
 bool FakeFullMapManager::IsFullMapOnly() const
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     return iFullMapOnly;
 }
 
 QString FakeFullMapManager::GetLatestApplicationVersion() const
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     return iLatestApplicationVersion;
 }
 
 bool FakeFullMapManager::IsApplicationUpdateMandatory() const
 {
-    QMutexLocker lock(&iMutex);
+    std::lock_guard<std::mutex> lock(iMutex);
     return iApplicationUpdateMandatory;
 }
 

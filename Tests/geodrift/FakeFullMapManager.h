@@ -2,12 +2,12 @@
 
 #include <Wholechart/IManager.h>
 
-#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QVector>
 
 #include <atomic>
+#include <mutex>
 
 // The full-map manager behind NWholechart::IManager, for the supervisor's and the screens' tests: a
 // map table, the installed map's region and release cycle, the full-map-only and
@@ -85,7 +85,7 @@ private:
     // Runs the emission in the manager's thread.
     template <typename Emit> void inOwnThread(Emit emitSignal);
 
-    mutable QMutex iMutex;
+    mutable std::mutex iMutex; // a standard mutex: visible to ThreadSanitizer
     NWholechart::MapInfoMap iMaps;
     QString iRegion;
     QString iReleaseCycle;

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
 #include <cctype>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -65,19 +65,52 @@ public:
     ChecksumWorker& worker() { return iWorker; }
     const std::vector<Result>& results() const { return iResults; }
     // Keeps the worker's thread busy until release: what is asked for meanwhile waits in its queue.
+    // The posted call carries nothing and waits on standard locks, so that a race detector sees
+    // every hand-off (Qt's own locks it cannot see).
     void holdThread()
     {
+        Hold().Close();
         QMetaObject::invokeMethod(
-            &iWorker, [this] { iHeld.acquire(); }, Qt::QueuedConnection);
+            &iWorker, [] { Hold().Pass(); }, Qt::QueuedConnection);
     }
-    void release() { iHeld.release(); }
+    void release() { Hold().Open(); }
 
 private:
     QObject iContext;
     ChecksumWorker iWorker;
     QThread iThread;
     std::vector<Result> iResults;
-    QSemaphore iHeld;
+
+    class Gate
+    {
+    public:
+        void Close()
+        {
+            std::lock_guard<std::mutex> lock(iMutex);
+            iOpen = false;
+        }
+        void Open()
+        {
+            std::lock_guard<std::mutex> lock(iMutex);
+            iOpen = true;
+            iChanged.notify_all();
+        }
+        void Pass()
+        {
+            std::unique_lock<std::mutex> lock(iMutex);
+            iChanged.wait(lock, [this] { return iOpen; });
+        }
+
+    private:
+        std::mutex iMutex;
+        std::condition_variable iChanged;
+        bool iOpen = true;
+    };
+    static Gate& Hold()
+    {
+        static Gate gate;
+        return gate;
+    }
 };
 
 // A stick: S/VeltorNDSUpdate with three files and a checksum file made by md5sum.
