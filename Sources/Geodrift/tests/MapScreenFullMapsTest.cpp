@@ -187,6 +187,9 @@ TEST_F(FullMapActions, ResetContinueProgressCancelNoCancelYes)
     // The last bar refresh is kept once per process: start this download's count from 0.
     screen.onDownloadingProgress(QStringLiteral("EU-1"), 1'000'000'000'000'000LL, kMapSize);
     screen.onDownloadingProgress(QStringLiteral("EU-1"), 0, kMapSize);
+    // Showing the screen, "Add maps" and these reports refreshed the bars: the stick's next
+    // reading is then the press's own.
+    drainBarRefreshes();
     iSupervisor->clearCalls();
 
     press(mapsMessage(), "pushButtonPrimary"); // "Continue"
@@ -201,8 +204,9 @@ TEST_F(FullMapActions, ResetContinueProgressCancelNoCancelYes)
 
     // Reports arrive queued from the manager's thread; only the third moves more than 5 MiB.
     // The bar refresh the state change set off (100 ms later) has read the stick.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return iSupervisor->count(QStringLiteral("GetUsbStorageInfo")) > 0; },
-                                TestSupport::scaledMs(30000)));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return iSupervisor->count(QStringLiteral("GetUsbStorageInfo")) == 1; },
+                        TestSupport::scaledMs(30000)));
     iSupervisor->clearCalls();
     for (const qint64 bytes : {1'000'000LL, 4'000'000LL, 6'000'000LL})
         iManager->emitDownloadProgress(QStringLiteral("EU-1"), bytes, kMapSize);

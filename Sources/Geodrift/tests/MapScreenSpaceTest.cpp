@@ -276,8 +276,7 @@ TEST_F(SpaceBars, OnlyTheFreePartIsColouredAndNothingInItIsTakenForAPlaceholder)
 TEST_F(SpaceBars, AfterAStateChangeTheHeadUnitBarFollowsAtOnceAndTheStickBarAfter100Ms)
 {
     NdsMapManagementScreen& screen = shownScreen();
-    QCoreApplication::processEvents();
-    QTest::qWait(TestSupport::scaledMs(150)); // what showing the screen set off
+    drainBarRefreshes(); // what showing the screen set off
     iSupervisor->clearCalls();
     QElapsedTimer clock;
     clock.start();

@@ -2,8 +2,10 @@
 
 #include "GuiTestEnvironment.h"
 #include "MapScreenProbe.h"
+#include "TimeScale.h"
 
 #include "config/Preferences.h"
+#include "ui/screens/MapScreenConstants.h"
 
 #include "ui_LumoNdsHeaderWidget.h"
 #include "ui_OstrandNdsHeaderWidget.h"
@@ -12,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QLayout>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include <vector>
 
@@ -94,6 +98,20 @@ NdsMapManagementScreen& MapScreenFixture::shownScreen()
     screen.layout()->activate();
     QCoreApplication::processEvents();
     return screen;
+}
+
+void MapScreenFixture::drainBarRefreshes()
+{
+    // A precise timer of the stick bar's delay started now comes due after every one started
+    // before it, and Qt fires due timers in the order they come due.
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setTimerType(Qt::PreciseTimer);
+    QSignalSpy due(&marker, &QTimer::timeout);
+    marker.start(MapScreen::kStickBarDelayMs);
+    EXPECT_TRUE(due.wait(TestSupport::scaledMs(30000)));
+    // The supervisor's answers to those readings, and the refreshes queued meanwhile.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 QString MapScreenFixture::enabledTabButtons() const

@@ -42,6 +42,10 @@ protected:
     NdsMapManagementScreen& shownScreen();
     // The screen with the supervisor's packages sorted into its tables.
     NdsMapManagementScreen& rebuilt(const ScreenSupervisor::PackageList& packages);
+    // Waits until every bar refresh set off so far has read the stick (those queued through the
+    // event loop and those 100 ms later), with what the readings queued in turn: the next
+    // reading is then one that a later step set off.
+    void drainBarRefreshes();
 
     // A widget of a table's rows by its object name, after the rows of earlier rebuilds (let go
     // of with deleteLater) are gone; fails the test when there is none.
