@@ -44,8 +44,10 @@ wait_for() {
     done
 }
 
-openbox >/dev/null 2>&1 &
-wait_for 'xwininfo -root -tree | grep -q "\"Openbox\""' || fail "openbox did not start"
+# What openbox says, for a failure to show.
+openbox >"$HOME/openbox.log" 2>&1 &
+wait_for 'xwininfo -root -tree | grep -q "\"Openbox\""' ||
+    fail "openbox did not start on $DISPLAY: $(tr '\n' ' ' <"$HOME/openbox.log")"
 
 # The tray at the bottom, its icons at the given end (left or right); it reserves its strip, so the
 # screen's available area ends above it.
