@@ -1,8 +1,9 @@
 #include "FakeFullMapManager.h"
 
 #include <QMetaObject>
-#include <mutex>
 #include <QThread>
+
+#include <mutex>
 
 FakeFullMapManager::FakeFullMapManager() = default;
 

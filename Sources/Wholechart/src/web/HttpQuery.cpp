@@ -509,9 +509,8 @@ void HttpQuery::OnHttpFinished()
         State2Completed();
     } else if (IsSatisfiedRangeRefusal()) {
         State2Completed(); // asked to resume exactly at the end: nothing was missing
-    } else if (error != QNetworkReply::NoError && IsTransient(error) && !iCertificateFailed &&
-               State2RetryConnect()) {
-        Logger::LogWarning(kTag, QString("%1: %2, retrying").arg(iUrl.toString(), errorText));
+    } else if (error != QNetworkReply::NoError && IsTransient(error) && !iCertificateFailed) {
+        LoseConnection(errorText);
     } else {
         Fail(error != QNetworkReply::NoError ? errorText : "HTTP status " + QString::number(status));
     }
@@ -526,8 +525,8 @@ bool HttpQuery::EndsShort() const
     return iOperation == OperationGet && announced >= 0 && iPosition.load() < announced;
 }
 
-// A connection lost in a way the network layer does not report as one: retried from the position
-// written, as every lost connection is while a retry interval is set; without one the query ends.
+// A lost connection, also one the network layer does not report as one: retried from the position
+// written while a retry interval is set; without one the query ends.
 void HttpQuery::LoseConnection(const QString& reason)
 {
     if (State2RetryConnect())
